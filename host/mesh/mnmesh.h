@@ -1,0 +1,211 @@
+// MNMesh: the host's polygon mesh. Plain arrays of vertex, edge and face records joined by
+// int indices (no pointers), so a mesh copies, compares and serialises trivially. Removed
+// elements carry MN_DEAD and keep their slot until CollapseDeadStructs; new elements are
+// always appended. Counts include dead elements.
+//
+// Edge e runs from v1 to v2 along the winding of face f1; f2 is the face on the other side
+// (-1 for none). Face corner k runs from vtx[k] to vtx[(k + 1) % deg] along edg[k].
+#pragma once
+#include <string>
+#include <vector>
+
+#include "host/core/bitarray.h"
+#include "host/core/box3.h"
+#include "host/core/matrix3.h"
+#include "host/core/smallintvec.h"
+#include "host/core/tab.h"
+
+class Mesh;
+
+// Element flags. Bits 24 to 27 belong to callers: host operations never set or clear them.
+constexpr DWORD MN_SEL = 1u << 0;
+constexpr DWORD MN_DEAD = 1u << 1;
+constexpr DWORD MN_TARG = 1u << 2;
+constexpr DWORD MN_HIDDEN = 1u << 3;
+// Edge flag: the edge is drawn hidden (an invisible triangle edge), kept by OutToTri.
+constexpr DWORD MN_EDGE_INVIS = 1u << 4;
+// Vertex flag: the vertex lies on an open border.
+constexpr DWORD MN_VERT_BORDER = 1u << 5;
+constexpr DWORD MN_USER = 1u << 24;
+
+// Mesh-level flags.
+constexpr DWORD MN_MESH_FILLED_IN = 1u << 0;
+
+constexpr int NUM_HIDDENMAPS = 2;  // map channels -1 and -2
+constexpr int MAX_MESHMAPS = 100;  // channels 0..99
+
+struct FlagUser {
+  DWORD flags = 0;
+  bool GetFlag(DWORD f) const { return (flags & f) != 0; }
+  void SetFlag(DWORD f, bool on = true) { on ? flags |= f : flags &= ~f; }
+  void ClearFlag(DWORD f) { flags &= ~f; }
+  void ClearFlags() { flags = 0; }
+};
+
+struct MNVert : FlagUser {
+  Point3 p;
+};
+
+struct MNEdge : FlagUser {
+  int v1 = -1, v2 = -1;
+  int f1 = -1, f2 = -1;
+  int OtherVert(int v) const { return v == v1 ? v2 : v1; }
+  int OtherFace(int f) const { return f == f1 ? f2 : f1; }
+  bool Uses(int v) const { return v == v1 || v == v2; }
+};
+
+struct MNFace : FlagUser {
+  int deg = 0;
+  SmallIntVec vtx;  // corners in winding order
+  SmallIntVec edg;  // edg[k] joins vtx[k] and vtx[(k + 1) % deg]
+  DWORD smGroup = 0;
+  MtlID material = 0;
+
+  void SetDeg(int d) {
+    deg = d;
+    vtx.resize(d);
+    edg.resize(d);
+  }
+  int VertIndex(int v) const { return vtx.find(v); }
+  int EdgeIndex(int e) const { return edg.find(e); }
+};
+
+struct MNMapFace {
+  int deg = 0;
+  SmallIntVec tv;
+  void SetSize(int d) {
+    deg = d;
+    tv.resize(d);
+  }
+};
+
+// One map channel: map vertices and one map face per mesh face (parallel to the faces).
+struct MNMap : FlagUser {
+  Tab<UVVert> v;
+  Tab<MNMapFace> f;
+  int VNum() const { return v.Count(); }
+  int FNum() const { return f.Count(); }
+};
+
+class MNMesh : public FlagUser {
+ public:
+  MNMesh() = default;
+  explicit MNMesh(const Mesh& from) { SetFromTri(from); }
+
+  // Counts, dead elements included.
+  int VNum() const { return int(v_.size()); }
+  int ENum() const { return int(e_.size()); }
+  int FNum() const { return int(f_.size()); }
+  MNVert* V(int i) { return &v_[i]; }
+  const MNVert* V(int i) const { return &v_[i]; }
+  Point3& P(int i) { return v_[i].p; }
+  const Point3& P(int i) const { return v_[i].p; }
+  MNEdge* E(int i) { return &e_[i]; }
+  const MNEdge* E(int i) const { return &e_[i]; }
+  MNFace* F(int i) { return &f_[i]; }
+  const MNFace* F(int i) const { return &f_[i]; }
+  // Edges and faces around a vertex; valid while the mesh is filled in.
+  const SmallIntVec& VEdges(int v) const { return vedg_[v]; }
+  const SmallIntVec& VFaces(int v) const { return vfac_[v]; }
+
+  // Map channels run from -NUM_HIDDENMAPS to MNum() - 1. A channel carrying MN_DEAD is off.
+  int MNum() const { return int(maps_.size()) - NUM_HIDDENMAPS; }
+  void SetMapNum(int n);
+  MNMap* M(int ch) { return &maps_[ch + NUM_HIDDENMAPS]; }
+  const MNMap* M(int ch) const { return &maps_[ch + NUM_HIDDENMAPS]; }
+  bool MapLive(int ch) const;
+  // Switches a channel on (map vertices copied from the mesh vertices, map faces equal to the
+  // faces) or off; grows the channel count when needed.
+  void InitMap(int ch);
+  void ClearMap(int ch);
+
+  // Building.
+  void setNumVerts(int n);
+  int NewVert(const Point3& p);
+  // A new face over the given corners; edges are made by FillInMesh. Returns its index, or
+  // -1 when the corners are refused (fewer than three distinct, or out of range).
+  int CreateFace(int deg, const int* vtx);
+  int NewFace(int deg, const int* vtx) { return CreateFace(deg, vtx); }
+  int NewTri(int a, int b, int c);
+  int NewQuad(int a, int b, int c, int d);
+  // Every triangle of the mesh becomes a face, with smoothing, material, maps and visibility.
+  void AddTri(const Mesh& from);
+  // The triangles joined across hidden edges into polygons, as a triangle object becomes a
+  // polygon object; a box becomes six quads.
+  void SetFromTri(const Mesh& from);
+  // Live faces split into triangles; polygon borders visible, diagonals hidden.
+  void OutToTri(Mesh& to) const;
+
+  // Structure.
+  void FillInMesh();
+  bool FilledIn() const { return GetFlag(MN_MESH_FILLED_IN); }
+  void InvalidateTopoCache(bool clearFilledIn = true);
+  void InvalidateGeomCache() {}
+  // Removes dead vertices, edges, faces and map elements; live ones keep their order.
+  void CollapseDeadStructs();
+  void Clear();
+  void ClearAndFree();
+  MNMesh& operator+=(const MNMesh& from);
+  void Transform(const Matrix3& tm);
+
+  // Queries.
+  Point3 GetFaceNormal(int f, bool normalize = false) const;
+  Point3 GetFaceCenter(int f) const;
+  Box3 getBoundingBox(const Matrix3* tm = nullptr) const;
+  void ClearVFlags(DWORD fl);
+  void ClearEFlags(DWORD fl);
+  void ClearFFlags(DWORD fl);
+  void getVertexSel(BitArray& sel) const;
+  void getEdgeSel(BitArray& sel) const;
+  void getFaceSel(BitArray& sel) const;
+  void VertexSelect(const BitArray& sel);
+  void EdgeSelect(const BitArray& sel);
+  void FaceSelect(const BitArray& sel);
+  // The edge joining two vertices, or -1.
+  int FindEdge(int v1, int v2) const;
+
+  // Edits. Each returns false, changing nothing, when its input is refused.
+  bool Slice(const Point3& N, float offset, float thresh, bool split, bool remove,
+             bool flaggedFacesOnly = false, DWORD faceFlags = MN_SEL);
+  bool RemoveEdge(int e);
+  bool RemoveVertex(int v);
+  bool WeldVerts(int a, int b);
+
+  // Low-level topology edits: the only code that rewires connectivity.
+  // Splits edge e at a new vertex placed at fraction t from v1 to v2. Returns the new vertex;
+  // e keeps the v1 half and a new edge the other half. Map channels get interpolated vertices.
+  int SplitEdge(int e, float t);
+  // Splits face f along a new edge between its corners ca and cb (corner positions, not
+  // vertex indices). f keeps the part running from cb to ca; the new face gets ca to cb.
+  // Returns the new face.
+  int SplitFace(int f, int ca, int cb);
+  // Joins the two faces of edge e into f1; f2 and e die. False for border or spur edges.
+  bool JoinFaces(int e);
+  void KillFace(int f);
+  void KillEdge(int e);
+  void KillVert(int v);
+
+  // Topology check used by tests: edges agree with faces, adjacency is symmetric, no live
+  // element names a dead one, map faces match face degrees. On failure, *why says what.
+  bool CheckAllData(std::string* why = nullptr) const;
+
+ private:
+  std::vector<MNVert> v_;
+  std::vector<MNEdge> e_;
+  std::vector<MNFace> f_;
+  std::vector<SmallIntVec> vedg_, vfac_;
+  std::vector<MNMap> maps_ = std::vector<MNMap>(NUM_HIDDENMAPS + 2);
+};
+
+// The mesh utilities interface of the host, bound to one mesh.
+class MNMeshUtilities {
+ public:
+  explicit MNMeshUtilities(MNMesh* m) : mesh_(m) {}
+  // Collapses every live edge carrying flag; connected flagged edges collapse to one vertex
+  // (the lowest-numbered survives, keeping its position and flags). Degenerate faces and
+  // doubled edges die; the mesh stays valid.
+  bool CollapseEdges(DWORD flag);
+
+ private:
+  MNMesh* mesh_;
+};
