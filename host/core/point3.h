@@ -1,6 +1,7 @@
 // Point2, Point3 and IPoint2: the host's single-precision vectors.
 #pragma once
 #include <cmath>
+#include <type_traits>
 
 #include "host/core/types.h"
 
@@ -9,10 +10,10 @@ class Point3 {
   float x = 0, y = 0, z = 0;
 
   constexpr Point3() = default;
-  constexpr Point3(float X, float Y, float Z) : x(X), y(Y), z(Z) {}
-  constexpr Point3(double X, double Y, double Z)
-      : x(float(X)), y(float(Y)), z(float(Z)) {}
-  constexpr Point3(int X, int Y, int Z) : x(float(X)), y(float(Y)), z(float(Z)) {}
+  // Any mix of arithmetic arguments, as the host's overloads allow.
+  template <class A, class B, class C>
+    requires std::is_arithmetic_v<A> && std::is_arithmetic_v<B> && std::is_arithmetic_v<C>
+  constexpr Point3(A X, B Y, C Z) : x(float(X)), y(float(Y)), z(float(Z)) {}
 
   static const Point3 Origin;
   static const Point3 XAxis;
@@ -72,8 +73,9 @@ class Point2 {
  public:
   float x = 0, y = 0;
   constexpr Point2() = default;
-  constexpr Point2(float X, float Y) : x(X), y(Y) {}
-  constexpr Point2(double X, double Y) : x(float(X)), y(float(Y)) {}
+  template <class A, class B>
+    requires std::is_arithmetic_v<A> && std::is_arithmetic_v<B>
+  constexpr Point2(A X, B Y) : x(float(X)), y(float(Y)) {}
   float& operator[](int i) { return i == 0 ? x : y; }
   float operator[](int i) const { return i == 0 ? x : y; }
   Point2 operator-() const { return {-x, -y}; }
