@@ -60,11 +60,15 @@ struct MNFace : FlagUser {
   SmallIntVec edg;  // edg[k] joins vtx[k] and vtx[(k + 1) % deg]
   DWORD smGroup = 0;
   MtlID material = 0;
+  // Triangulation as deg - 3 diagonals, each a pair of corner positions; empty means "work
+  // it out from the outline" (ear clipping in the face's plane).
+  SmallIntVec diag;
 
   void SetDeg(int d) {
     deg = d;
     vtx.resize(d);
     edg.resize(d);
+    diag.clear();
   }
   int VertIndex(int v) const { return vtx.find(v); }
   int EdgeIndex(int e) const { return edg.find(e); }
@@ -121,9 +125,13 @@ class MNMesh : public FlagUser {
 
   // Building.
   void setNumVerts(int n);
+  // Returns the new vertex, or -1 for a non-finite position.
   int NewVert(const Point3& p);
-  // A new face over the given corners; edges are made by FillInMesh. Returns its index, or
-  // -1 when the corners are refused (fewer than three distinct, or out of range).
+  // A new face over the given corners; its edges are made by the next FillInMesh. Repeated
+  // neighbouring corners are merged; the face is refused (-1) when fewer than three distinct
+  // corners remain, a corner repeats elsewhere, or a corner is out of range or dead. Every
+  // live map channel gets a map face over new map vertices at the corner positions, which
+  // callers with better map data overwrite.
   int CreateFace(int deg, const int* vtx);
   int NewFace(int deg, const int* vtx) { return CreateFace(deg, vtx); }
   int NewTri(int a, int b, int c);
@@ -137,6 +145,10 @@ class MNMesh : public FlagUser {
   void OutToTri(Mesh& to) const;
 
   // Structure.
+  // Gives every face corner without an edge one: an existing edge running the other way
+  // with a free f2, else a new edge. Existing edges keep their indices and flags, so it can
+  // follow any edit that appends faces. A third face on a vertex pair, or a second face
+  // running the same way, gets its own edge. Rebuilds the vertex edge and face lists.
   void FillInMesh();
   bool FilledIn() const { return GetFlag(MN_MESH_FILLED_IN); }
   void InvalidateTopoCache(bool clearFilledIn = true);
@@ -163,6 +175,11 @@ class MNMesh : public FlagUser {
   void FaceSelect(const BitArray& sel);
   // The edge joining two vertices, or -1.
   int FindEdge(int v1, int v2) const;
+  // Face f as triangles: corner positions, three per triangle, from its stored diagonals or
+  // else by ear clipping in its plane.
+  void GetTriangles(int f, Tab<int>& tri) const;
+  // Recomputes f's stored diagonals for its current outline.
+  void RetriangulateFace(int f);
 
   // Edits. Each returns false, changing nothing, when its input is refused.
   bool Slice(const Point3& N, float offset, float thresh, bool split, bool remove,
@@ -194,7 +211,8 @@ class MNMesh : public FlagUser {
   std::vector<MNEdge> e_;
   std::vector<MNFace> f_;
   std::vector<SmallIntVec> vedg_, vfac_;
-  std::vector<MNMap> maps_ = std::vector<MNMap>(NUM_HIDDENMAPS + 2);
+  static std::vector<MNMap> DeadMaps(int n);
+  std::vector<MNMap> maps_ = DeadMaps(NUM_HIDDENMAPS + 2);
 };
 
 // The mesh utilities interface of the host, bound to one mesh.
