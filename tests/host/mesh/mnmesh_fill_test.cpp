@@ -113,3 +113,68 @@ TEST(MNMeshFill, InvalidateTopoCacheRebuildsEdgesWithoutFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kills face f with the edges and vertices only it used, keeping every list right.
+void KillFaceByHand(MNMesh& m, int f) {
+  MNFace& F = *m.F(f);
+  for (int k = 0; k < F.deg; ++k) {
+    MNEdge& e = *m.E(F.edg[k]);
+    if (e.f1 == f) {
+      e.f1 = e.f2;
+      std::swap(e.v1, e.v2);
+    }
+    e.f2 = -1;
+    if (e.f1 < 0) {
+      e.SetFlag(MN_DEAD);
+      for (int v : {e.v1, e.v2}) const_cast<SmallIntVec&>(m.VEdges(v)).remove_value(F.edg[k]);
+    }
+  }
+  for (int v : F.vtx) {
+    auto& faces = const_cast<SmallIntVec&>(m.VFaces(v));
+    faces.remove_value(f);
+    if (faces.empty()) m.V(v)->SetFlag(MN_DEAD);
+  }
+  F.SetFlag(MN_DEAD);
+}
+
+TEST(MNMeshFill, CollapseDeadStructsKeepsOrderAndRenumbersEverything) {
+  // Three quads in a row; the first dies with vertices 0 and 4 and three edges.
+  MNMesh m = fixtures::QuadGrid(3, 1);
+  m.InitMap(1);
+  m.M(1)->v[7] = UVVert(0.5f, 0.5f, 0);
+  m.E(m.FindEdge(2, 6))->SetFlag(MN_SEL);
+  KillFaceByHand(m, 0);
+  std::string why;
+  ASSERT_TRUE(m.CheckAllData(&why)) << why;
+
+  std::vector<Point3> verts;
+  for (int v = 0; v < m.VNum(); ++v)
+    if (!m.V(v)->GetFlag(MN_DEAD)) verts.push_back(m.P(v));
+  std::vector<std::pair<Point3, Point3>> edges;
+  for (int e = 0; e < m.ENum(); ++e)
+    if (!m.E(e)->GetFlag(MN_DEAD)) edges.push_back({m.P(m.E(e)->v1), m.P(m.E(e)->v2)});
+
+  m.CollapseDeadStructs();
+  ASSERT_TRUE(m.CheckAllData(&why)) << why;
+  ASSERT_EQ(m.VNum(), 6);
+  ASSERT_EQ(m.ENum(), 7);
+  ASSERT_EQ(m.FNum(), 2);
+  for (int v = 0; v < 6; ++v) EXPECT_EQ(m.P(v), verts[v]);
+  for (int e = 0; e < 7; ++e) {
+    EXPECT_EQ(m.P(m.E(e)->v1), edges[e].first);
+    EXPECT_EQ(m.P(m.E(e)->v2), edges[e].second);
+  }
+  EXPECT_EQ(m.P(m.F(1)->vtx[0]), Point3(2, 0, 0));
+  EXPECT_TRUE(m.E(m.FindEdge(1, 4))->GetFlag(MN_SEL));  // old 2-6
+  // Map vertices no live face uses are gone; the rest keep order.
+  EXPECT_EQ(m.M(1)->VNum(), 6);
+  EXPECT_EQ(m.M(1)->v[m.M(1)->f[1].tv[2]], UVVert(0.5f, 0.5f, 0));
+
+  m.CollapseDeadStructs();  // nothing dead: nothing changes
+  EXPECT_EQ(m.ENum(), 7);
+  ASSERT_TRUE(m.CheckAllData(&why)) << why;
+}
+
+}  // namespace
