@@ -124,6 +124,11 @@ class MNMesh : public FlagUser {
   void ClearMap(int ch);
 
   // Building.
+  // Room for n vertices, edges or faces in all (counts unchanged), so large builds grow
+  // their arrays once.
+  void VAlloc(int n);
+  void EAlloc(int n);
+  void FAlloc(int n);
   void setNumVerts(int n);
   // Returns the new vertex, or -1 for a non-finite position.
   int NewVert(const Point3& p);

@@ -36,6 +36,21 @@ std::vector<MNMap> MNMesh::DeadMaps(int n) {
   return m;
 }
 
+void MNMesh::VAlloc(int n) {
+  if (n <= VNum()) return;
+  v_.reserve(n);
+  vedg_.reserve(n);
+  vfac_.reserve(n);
+}
+
+void MNMesh::EAlloc(int n) {
+  if (n > ENum()) e_.reserve(n);
+}
+
+void MNMesh::FAlloc(int n) {
+  if (n > FNum()) f_.reserve(n);
+}
+
 void MNMesh::setNumVerts(int n) {
   if (n < 0) return;
   v_.resize(n);

@@ -28,6 +28,18 @@ void MNMesh::FillInMesh() {
     head[key] = e;
   }
 
+  // Room for the worst case (every open corner a new edge), grown geometrically so that
+  // many small fills after single edits stay linear overall. Untouched room costs no memory.
+  size_t open = 0;
+  for (const MNFace& f : f_)
+    if (!f.GetFlag(MN_DEAD))
+      for (int e : f.edg) open += !edgeUsable(e);
+  size_t need = e_.size() + open;
+  if (need > e_.capacity()) {
+    e_.reserve(std::max(need, 2 * e_.capacity()));
+    next.reserve(e_.capacity());
+  }
+
   for (int fi = 0; fi < FNum(); ++fi) {
     MNFace& f = f_[fi];
     if (f.GetFlag(MN_DEAD)) continue;
