@@ -55,8 +55,7 @@ void Mesh::setMapSupport(int ch, bool on) {
   m.supported = true;
   m.tv.assign(verts.begin(), verts.begin() + numVerts);
   m.tf.resize(numFaces);
-  for (int i = 0; i < numFaces; ++i)
-    m.tf[i] = TVFace(faces[i].v[0], faces[i].v[1], faces[i].v[2]);
+  for (int i = 0; i < numFaces; ++i) m.tf[i] = TVFace(faces[i].v[0], faces[i].v[1], faces[i].v[2]);
 }
 
 int Mesh::getNumMapVerts(int ch) const { return validChannel(ch) ? Map(ch).tv.Count() : 0; }
@@ -142,7 +141,11 @@ void Mesh::FreeAll() { *this = Mesh(); }
 
 void Mesh::DeepCopy(const Mesh* src, DWORD channels) {
   if (!src) return;
-  if (src == this) return;
+  if (src == this) {
+    Mesh copy(*this);
+    DeepCopy(&copy, channels);
+    return;
+  }
   Mesh out;
   if (channels & GEOM_CHANNEL) {
     out.verts = src->verts;
@@ -172,8 +175,8 @@ void Mesh::DeepCopy(const Mesh* src, DWORD channels) {
   *this = std::move(out);
 }
 
-void Mesh::ApplyUVWMap(int type, float utile, float vtile, float /*wtile*/, int uflip,
-                       int vflip, int /*wflip*/, int /*cap*/, const Matrix3& tm, int channel) {
+void Mesh::ApplyUVWMap(int type, float utile, float vtile, float /*wtile*/, int uflip, int vflip,
+                       int /*wflip*/, int /*cap*/, const Matrix3& tm, int channel) {
   // Only the planar projection is used by callers; other types are refused.
   if (type != MAP_PLANAR || channel < -kHidden || channel >= kMaxMaps) return;
   setMapSupport(channel, true);
@@ -186,6 +189,5 @@ void Mesh::ApplyUVWMap(int type, float utile, float vtile, float /*wtile*/, int 
     m.tv[i] = UVVert((u + 0.5f) * utile, (v + 0.5f) * vtile, 0.0f);
   }
   m.tf.resize(numFaces);
-  for (int i = 0; i < numFaces; ++i)
-    m.tf[i] = TVFace(faces[i].v[0], faces[i].v[1], faces[i].v[2]);
+  for (int i = 0; i < numFaces; ++i) m.tf[i] = TVFace(faces[i].v[0], faces[i].v[1], faces[i].v[2]);
 }

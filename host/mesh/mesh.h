@@ -58,8 +58,10 @@ class Face {
   MtlID getMatID() const { return MtlID(flags >> FACE_MATID_SHIFT); }
   void setEdgeVis(int edge, int vis) {
     if (edge < 0 || edge > 2) return;
-    if (vis) flags |= (1u << edge);
-    else flags &= ~(1u << edge);
+    if (vis)
+      flags |= (1u << edge);
+    else
+      flags &= ~(1u << edge);
   }
   void setEdgeVisFlags(int va, int vb, int vc) {
     flags = (flags & ~EDGE_ALL) | (va ? EDGE_A : 0) | (vb ? EDGE_B : 0) | (vc ? EDGE_C : 0);
@@ -164,8 +166,8 @@ class Mesh {
   void DeepCopy(const Mesh* src, DWORD channels);
   // Switches channel on with one map vertex per vertex and map faces equal to the faces.
   // Planar: q = p * tm; u = (±q.x + 0.5) * utile, v = (±q.y + 0.5) * vtile, w = 0.
-  void ApplyUVWMap(int type, float utile, float vtile, float wtile, int uflip, int vflip,
-                   int wflip, int cap, const Matrix3& tm, int channel = 1);
+  void ApplyUVWMap(int type, float utile, float vtile, float wtile, int uflip, int vflip, int wflip,
+                   int cap, const Matrix3& tm, int channel = 1);
 
  private:
   bool validChannel(int ch) const { return ch >= -kHidden && ch < getNumMaps(); }

@@ -108,7 +108,7 @@ class MNMesh : public FlagUser {
   const MNEdge* E(int i) const { return &e_[i]; }
   MNFace* F(int i) { return &f_[i]; }
   const MNFace* F(int i) const { return &f_[i]; }
-  // Edges and faces around a vertex; valid while the mesh is filled in.
+  // Edges and faces around a vertex, in no particular order; valid while filled in.
   const SmallIntVec& VEdges(int v) const { return vedg_[v]; }
   const SmallIntVec& VFaces(int v) const { return vfac_[v]; }
 
@@ -141,12 +141,20 @@ class MNMesh : public FlagUser {
   int NewFace(int deg, const int* vtx) { return CreateFace(deg, vtx); }
   int NewTri(int a, int b, int c);
   int NewQuad(int a, int b, int c, int d);
-  // Every triangle of the mesh becomes a face, with smoothing, material, maps and visibility.
+  // Appends every triangle of the mesh as a face, in order, with its vertices (indices
+  // offset by the current count), smoothing, material, maps, selections and visibility (an
+  // edge is MN_EDGE_INVIS when every triangle side on it was hidden); fills in. Triangles
+  // with bad or repeated corners, or on a non-finite vertex (kept, dead), are skipped.
   void AddTri(const Mesh& from);
-  // The triangles joined across hidden edges into polygons, as a triangle object becomes a
-  // polygon object; a box becomes six quads.
+  // Replaces this mesh with the triangles joined into polygons, as a triangle object becomes
+  // a polygon object: triangles meeting across an edge hidden on both sides, with equal
+  // material, smoothing and map corners, join while the outline stays one simple loop; the
+  // joined edges are kept as the face's diagonals. A box becomes six quads.
   void SetFromTri(const Mesh& from);
-  // Live faces split into triangles; polygon borders visible, diagonals hidden.
+  // Replaces to with the live faces as triangles, face by face in order: polygon sides
+  // visible unless MN_EDGE_INVIS, diagonals hidden; smoothing, material, every live map
+  // channel and MN_SEL (vertSel, faceSel, edgeSel) carried; dead vertices dropped and the
+  // rest renumbered in order.
   void OutToTri(Mesh& to) const;
 
   // Structure.
@@ -156,12 +164,18 @@ class MNMesh : public FlagUser {
   // running the same way, gets its own edge. Rebuilds the vertex edge and face lists.
   void FillInMesh();
   bool FilledIn() const { return GetFlag(MN_MESH_FILLED_IN); }
+  // Drops every edge so the next FillInMesh rebuilds them (flags 0); faces, vertices and
+  // their flags stay. With clearFilledIn false nothing is dropped.
   void InvalidateTopoCache(bool clearFilledIn = true);
   void InvalidateGeomCache() {}
-  // Removes dead vertices, edges, faces and map elements; live ones keep their order.
+  // Removes dead vertices, edges, faces, the map faces of dead faces and map vertices no
+  // live map face uses; survivors keep their order and every index is renumbered.
   void CollapseDeadStructs();
+  // Both leave a fresh mesh (two channels, both off); ClearAndFree also releases storage.
   void Clear();
   void ClearAndFree();
+  // Appends everything with offset indices, flags included. A channel live on one side only
+  // is live in the result; faces from the other side get map faces on one (0,0,0) vertex.
   MNMesh& operator+=(const MNMesh& from);
   void Transform(const Matrix3& tm);
 

@@ -195,8 +195,10 @@ static void BuildFromTri(MNMesh& out, const Mesh& from, bool join) {
     }
     for (int i = groupStart[g]; i < groupStart[g + 1]; ++i)
       for (int k = 0; k < 3; ++k) outFrom[vert(3 * members[i] + k)] = -1;
-    if (ok) polys.Close();
-    else polys.Rollback();
+    if (ok)
+      polys.Close();
+    else
+      polys.Rollback();
     return ok;
   };
 
@@ -351,7 +353,8 @@ void MNMesh::OutToTri(Mesh& to) const {
   for (int i = 0; i < VNum(); ++i)
     if (!v_[i].GetFlag(MN_DEAD)) vmap[i] = nv++;
   auto usable = [&](const MNFace& F) {
-    if (F.GetFlag(MN_DEAD) || F.deg < 3 || F.vtx.size() != F.deg) return false;
+    if (F.GetFlag(MN_DEAD) || F.deg < 3 || F.vtx.size() != F.deg || F.edg.size() != F.deg)
+      return false;
     for (int v : F.vtx)
       if (v < 0 || v >= VNum() || vmap[v] < 0) return false;
     return true;

@@ -123,8 +123,8 @@ void MNMesh::CollapseDeadStructs() {
   n = 0;
   for (int i = 0; i < ne; ++i) {
     const MNEdge& e = e_[i];
-    bool ends = e.v1 >= 0 && e.v1 < nv && e.v2 >= 0 && e.v2 < nv && vmap[e.v1] >= 0 &&
-                vmap[e.v2] >= 0;
+    bool ends =
+        e.v1 >= 0 && e.v1 < nv && e.v2 >= 0 && e.v2 < nv && vmap[e.v1] >= 0 && vmap[e.v2] >= 0;
     if (!e.GetFlag(MN_DEAD) && ends) emap[i] = n++;
   }
   const int ne2 = n;

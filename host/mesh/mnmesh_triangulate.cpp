@@ -59,8 +59,10 @@ void EarClip(const std::vector<P2>& p, Tab<int>& tri) {
   if (n == 4) {
     // A quad splits through its reflex corner if it has one.
     bool reflex13 = Cross(p[0], p[1], p[2]) <= 0 || Cross(p[2], p[3], p[0]) <= 0;
-    if (reflex13) tri.insert(tri.end(), {1, 2, 3, 3, 0, 1});
-    else tri.insert(tri.end(), {0, 1, 2, 2, 3, 0});
+    if (reflex13)
+      tri.insert(tri.end(), {1, 2, 3, 3, 0, 1});
+    else
+      tri.insert(tri.end(), {0, 1, 2, 2, 3, 0});
     return;
   }
   std::vector<int> idx(n);
@@ -108,9 +110,12 @@ bool FromDiagonals(const MNFace& F, Tab<int>& tri) {
   const int n = F.deg;
   if (n == 4) {
     int a = std::min(F.diag[0], F.diag[1]), b = std::max(F.diag[0], F.diag[1]);
-    if (a == 0 && b == 2) tri.insert(tri.end(), {0, 1, 2, 2, 3, 0});
-    else if (a == 1 && b == 3) tri.insert(tri.end(), {1, 2, 3, 3, 0, 1});
-    else return false;
+    if (a == 0 && b == 2)
+      tri.insert(tri.end(), {0, 1, 2, 2, 3, 0});
+    else if (a == 1 && b == 3)
+      tri.insert(tri.end(), {1, 2, 3, 3, 0, 1});
+    else
+      return false;
     return true;
   }
   std::vector<std::vector<int>> polys(1);

@@ -78,6 +78,11 @@ TEST(Mesh, DeepCopyTakesOnlyTheNamedChannels) {
   EXPECT_FALSE(tex.mapSupport(0));
   EXPECT_TRUE(tex.faceSel[2] && tex.vertSel[1]);
 
+  Mesh self = src;
+  self.DeepCopy(&self, GEOM_CHANNEL | TOPO_CHANNEL);
+  EXPECT_EQ(self.faces, src.faces);
+  EXPECT_FALSE(self.mapSupport(1));
+
   Mesh all = src;
   all.verts[0].x = 9;
   EXPECT_EQ(src.verts[0].x, -0.5f);  // a copy shares nothing

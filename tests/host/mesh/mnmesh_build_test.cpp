@@ -159,7 +159,7 @@ TEST(MNMeshBuild, ClearEmptiesAndTransformMovesEveryVertex) {
   m.InitMap(3);
   m.V(1)->SetFlag(MN_DEAD);
   m.Transform(TransMatrix(Point3(0, 0, 5)));
-  EXPECT_EQ(m.P(1), Point3(4, 0, 5));  // dead ones too
+  EXPECT_EQ(m.P(1), Point3(4, 0, 5));        // dead ones too
   EXPECT_EQ(m.M(3)->v[1], Point3(4, 0, 0));  // maps untouched
   m.Clear();
   EXPECT_EQ(m.VNum() + m.ENum() + m.FNum(), 0);

@@ -23,10 +23,25 @@ TEST(MNMeshCheck, CatchesEachKindOfCorruption) {
       {"edge on dead face", [](MNMesh& m) { m.F(1)->SetFlag(MN_DEAD); }},
       {"vertex edge list short", [](MNMesh& m) { const_cast<SmallIntVec&>(m.VEdges(1)).clear(); }},
       {"non-finite position", [](MNMesh& m) { m.P(5).x = NAN; }},
-      {"map face degree", [](MNMesh& m) { m.InitMap(1); m.M(1)->f[0].SetSize(3); }},
-      {"map index out of range", [](MNMesh& m) { m.InitMap(1); m.M(1)->f[1].tv[0] = 50; }},
-      {"map not parallel", [](MNMesh& m) { m.InitMap(0); m.M(0)->f.pop_back(); }},
-      {"bad diagonal", [](MNMesh& m) { m.F(0)->diag = {0, 7}; }},
+      {"map face degree",
+       [](MNMesh& m) {
+         m.InitMap(1);
+         m.M(1)->f[0].SetSize(3);
+       }},
+      {"map index out of range",
+       [](MNMesh& m) {
+         m.InitMap(1);
+         m.M(1)->f[1].tv[0] = 50;
+       }},
+      {"map not parallel",
+       [](MNMesh& m) {
+         m.InitMap(0);
+         m.M(0)->f.pop_back();
+       }},
+      {"bad diagonal",
+       [](MNMesh& m) {
+         m.F(0)->diag = {0, 7};
+       }},
   };
   for (auto& c : cases) {
     MNMesh m = fixtures::QuadStrip();

@@ -59,6 +59,30 @@ TEST(MNMeshConvert, BoxBecomesSixQuadsAndTriangulatesBackExactly) {
   EXPECT_EQ(back.faces, box.faces);  // same triangles, diagonals and attributes
 }
 
+TEST(MNMeshConvert, PolygonFixturesSurviveATripThroughTriangles) {
+  struct Case {
+    const char* name;
+    MNMesh mesh;
+  } cases[] = {{"box", fixtures::UnitBoxPoly()},
+               {"grid", fixtures::QuadGrid(4, 3)},
+               {"strip", fixtures::QuadStrip()},
+               {"quad", fixtures::SingleQuad()},
+               {"roof", fixtures::GableRoof()}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mesh tri;
+    c.mesh.OutToTri(tri);
+    int corners = 0;
+    for (int f = 0; f < c.mesh.FNum(); ++f) corners += c.mesh.F(f)->deg - 2;
+    EXPECT_EQ(tri.numFaces, corners);
+    MNMesh back(tri);
+    ExpectValid(back);
+    ASSERT_EQ(back.FNum(), c.mesh.FNum());
+    EXPECT_EQ(back.ENum(), c.mesh.ENum());
+    for (int f = 0; f < back.FNum(); ++f) EXPECT_EQ(back.F(f)->vtx, c.mesh.F(f)->vtx);
+  }
+}
+
 TEST(MNMeshConvert, TriangleGridJoinsIntoQuadsAndRoundTrips) {
   Mesh grid = fixtures::TriGrid(5, 4);
   grid.setMapSupport(1);
@@ -70,8 +94,7 @@ TEST(MNMeshConvert, TriangleGridJoinsIntoQuadsAndRoundTrips) {
   m.OutToTri(back);
   EXPECT_EQ(back.faces, grid.faces);
   ASSERT_TRUE(back.mapSupport(1));
-  for (int f = 0; f < back.numFaces; ++f)
-    EXPECT_EQ(back.mapFaces(1)[f], grid.mapFaces(1)[f]) << f;
+  for (int f = 0; f < back.numFaces; ++f) EXPECT_EQ(back.mapFaces(1)[f], grid.mapFaces(1)[f]) << f;
 }
 
 // Two triangles of a unit square sharing the hidden diagonal 0-2, changed one way per row.
@@ -289,8 +312,10 @@ TEST(MNMeshConvert, BadTrianglesAreSkippedAndTheMeshStaysValid) {
   for (bool join : {false, true}) {
     SCOPED_TRACE(join ? "SetFromTri" : "AddTri");
     MNMesh m;
-    if (join) m.SetFromTri(src);
-    else m.AddTri(src);
+    if (join)
+      m.SetFromTri(src);
+    else
+      m.AddTri(src);
     ExpectValid(m);
     EXPECT_TRUE(m.V(7)->GetFlag(MN_DEAD));
     Mesh out;
