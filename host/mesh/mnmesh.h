@@ -217,15 +217,27 @@ class MNMesh : public FlagUser {
   int SplitFace(int f, int ca, int cb);
   // Joins the two faces of edge e into f1; f2 and e die. False for border or spur edges.
   bool JoinFaces(int e);
+  // Removal. A dead face leaves its edges' face slots; an edge takes the faces using it with
+  // it, a vertex its edges and faces. No renumbering: dead elements wait for
+  // CollapseDeadStructs.
   void KillFace(int f);
   void KillEdge(int e);
   void KillVert(int v);
+  // Merges vertex b into a, which keeps its position and flags: edges a-b die, faces lose the
+  // doubled corner (and die below three corners), doubled edges merge, OR-ing their flags.
+  bool MergeVerts(int a, int b);
+  // Cuts the mesh open along the given edges: each edge with two faces gets a second copy for
+  // its f2 side, and each vertex whose faces fall apart into several fans gets one copy per
+  // extra fan. A fan holding a face of keepFaces keeps the original vertex (else the fan with
+  // the lowest face). Copies keep the flags of their originals.
+  void SeparateAlongEdges(const BitArray& edges, const BitArray* keepFaces = nullptr);
 
   // Topology check used by tests: edges agree with faces, adjacency is symmetric, no live
   // element names a dead one, map faces match face degrees. On failure, *why says what.
   bool CheckAllData(std::string* why = nullptr) const;
 
  private:
+  friend struct MNTopo;  // the low-level edits and their helpers, host/mesh/mnmesh_topo.h
   std::vector<MNVert> v_;
   std::vector<MNEdge> e_;
   std::vector<MNFace> f_;
