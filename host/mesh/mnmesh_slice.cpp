@@ -183,7 +183,11 @@ bool MNMesh::Slice(const Point3& N, float offset, float thresh, bool split, bool
         keep.Set(s1 > 0 ? E.f1 : E.f2);
       }
     }
+    int before = VNum();
     if (!cut.IsEmpty()) SeparateAlongEdges(cut, &keep);
+    // Every vertex a slice makes starts with no flags, copies of old vertices included, so
+    // callers can tell the vertices they had from the ones the cut made.
+    for (int v = before; v < VNum(); ++v) v_[v].flags = 0;
   }
   side.resize(VNum(), 0);
 
