@@ -201,30 +201,48 @@ class MNMesh : public FlagUser {
   void RetriangulateFace(int f);
 
   // Edits. Each returns false, changing nothing, when its input is refused.
+  // Cuts with the plane N.p = offset (N is normalised when it is not unit; zero or
+  // non-finite input is refused). Vertices within thresh count as on the plane. In-scope
+  // faces (all live faces, or with flaggedFacesOnly those carrying a bit of faceFlags) that
+  // cross the plane are divided; the new edges across them get exactly MN_SEL, nothing else is
+  // selected or cleared. Out-of-scope neighbours gain the cut vertex as a corner. The piece on
+  // the positive side keeps the face's index; new vertices have flags 0. split separates the
+  // sides (cut vertices and edges duplicated); remove kills the in-scope faces on the negative
+  // side (N.p - offset < 0) and what they leave unused, without collapsing.
   bool Slice(const Point3& N, float offset, float thresh, bool split, bool remove,
              bool flaggedFacesOnly = false, DWORD faceFlags = MN_SEL);
+  // Joins the two faces of e (JoinFaces); false for a border edge.
   bool RemoveEdge(int e);
+  // Two edges: they become one (the lower index survives) and v leaves its faces; no edges:
+  // v dies; three or more: its faces are joined into one first (refused unless they form one
+  // fan). Faces falling below three corners die.
   bool RemoveVertex(int v);
+  // b merges into a (MergeVerts) and a moves to their midpoint.
   bool WeldVerts(int a, int b);
 
-  // Low-level topology edits: the only code that rewires connectivity.
-  // Splits edge e at a new vertex placed at fraction t from v1 to v2. Returns the new vertex;
-  // e keeps the v1 half and a new edge the other half. Map channels get interpolated vertices.
+  // Low-level topology edits: the only code that rewires connectivity. They need a filled-in
+  // mesh and refuse (-1 / false, nothing changed) anything that would break CheckAllData.
+  // Splits edge e at a new vertex placed at fraction t from v1 to v2. Returns the new vertex
+  // (flags 0); e keeps the v1 half and a new edge, with e's flags, the other half. Map
+  // channels get interpolated vertices.
   int SplitEdge(int e, float t);
-  // Splits face f along a new edge between its corners ca and cb (corner positions, not
-  // vertex indices). f keeps the part running from cb to ca; the new face gets ca to cb.
-  // Returns the new face.
+  // Splits face f along a new edge (flags 0) between its corners ca and cb (corner positions,
+  // not vertex indices). f keeps the part running from cb to ca; the new face, with f's flags,
+  // smoothing and material, gets ca to cb. Returns the new face; -1 for adjacent corners.
   int SplitFace(int f, int ca, int cb);
-  // Joins the two faces of edge e into f1; f2 and e die. False for border or spur edges.
+  // Joins the two faces of edge e into f1; f2 and e die. Edges the faces also shared in a run
+  // (through corners of degree two) die too, leaving those corners without edges. False for a
+  // border edge, or when the joined face would pass a vertex twice.
   bool JoinFaces(int e);
-  // Removal. A dead face leaves its edges' face slots; an edge takes the faces using it with
-  // it, a vertex its edges and faces. No renumbering: dead elements wait for
-  // CollapseDeadStructs.
+  // Removal. A dead face leaves its edges' face slots and takes edges left with no face with
+  // it; an edge takes its faces with it, a vertex its edges and faces. No renumbering: dead
+  // elements wait for CollapseDeadStructs.
   void KillFace(int f);
   void KillEdge(int e);
   void KillVert(int v);
   // Merges vertex b into a, which keeps its position and flags: edges a-b die, faces lose the
-  // doubled corner (and die below three corners), doubled edges merge, OR-ing their flags.
+  // doubled corner (a face then passing a twice falls into its two loops; loops below three
+  // corners die), doubled edges merge, OR-ing their flags.
   bool MergeVerts(int a, int b);
   // Cuts the mesh open along the given edges: each edge with two faces gets a second copy for
   // its f2 side, and each vertex whose faces fall apart into several fans gets one copy per

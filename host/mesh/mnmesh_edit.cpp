@@ -107,8 +107,10 @@ bool MNMesh::RemoveVertex(int v) {
   for (int e : edges) {
     int i = faces.find(e_[e].f1), j = faces.find(e_[e].f2);
     if (i < 0 && j < 0) return false;
-    if (i < 0 || j < 0) ++borders;
-    else root[find(i)] = find(j);
+    if (i < 0 || j < 0)
+      ++borders;
+    else
+      root[find(i)] = find(j);
   }
   int fans = 0;
   for (int i = 0; i < faces.size(); ++i) fans += find(i) == i;

@@ -120,8 +120,8 @@ bool MNMesh::Slice(const Point3& N, float offset, float thresh, bool split, bool
     if (cross.size() < 2) continue;
 
     std::vector<std::pair<int, int>> chords;
-    bool simple = cross.size() == 2 && cross[0].first == cross[0].last &&
-                  cross[1].first == cross[1].last;
+    bool simple =
+        cross.size() == 2 && cross[0].first == cross[0].last && cross[1].first == cross[1].last;
     if (simple) {
       chords.push_back({cross[0].first, cross[1].first});
     } else {
@@ -134,9 +134,8 @@ bool MNMesh::Slice(const Point3& N, float offset, float thresh, bool split, bool
         if (b < a) std::swap(c.first, c.last), std::swap(a, b);
         c.lo = a, c.hi = b;
       }
-      std::sort(cross.begin(), cross.end(), [](const Crossing& a, const Crossing& b) {
-        return a.lo + a.hi < b.lo + b.hi;
-      });
+      std::sort(cross.begin(), cross.end(),
+                [](const Crossing& a, const Crossing& b) { return a.lo + a.hi < b.lo + b.hi; });
       for (size_t i = 0; i + 1 < cross.size(); i += 2)
         chords.push_back({cross[i].last, cross[i + 1].first});
     }
@@ -162,8 +161,10 @@ bool MNMesh::Slice(const Point3& N, float offset, float thresh, bool split, bool
       };
       int sa = firstSide(ia, ib), sb = firstSide(ib, ia);
       int nf = -1;
-      if (sa < 0 || (sa == 0 && sb > 0)) nf = SplitFace(p, ia, ib);
-      else if (sa > 0 || sb < 0) nf = SplitFace(p, ib, ia);
+      if (sa < 0 || (sa == 0 && sb > 0))
+        nf = SplitFace(p, ia, ib);
+      else if (sa > 0 || sb < 0)
+        nf = SplitFace(p, ib, ia);
       if (nf < 0) continue;
       e_[ENum() - 1].flags = MN_SEL;
       pieces.push_back(nf);

@@ -6,18 +6,19 @@
 // in step, appends what it creates and leaves what it removes as MN_DEAD in place. New
 // elements take their attributes through the MNTopo::Inherit* helpers and LerpMapVert, so no
 // edit drops a map channel, smoothing group, material or flag.
+#include "host/mesh/mnmesh_topo.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "host/mesh/mnmesh_topo.h"
-
-// ---- helpers -------------------------------------------------------------------------------
 
 void MNTopo::SyncVertFace(MNMesh& m, int v, int f) {
   bool uses = LiveFace(m, f) && m.F(f)->vtx.contains(v);
-  if (uses) AddUnique(VF(m, v), f);
-  else VF(m, v).remove_value(f);
+  if (uses)
+    AddUnique(VF(m, v), f);
+  else
+    VF(m, v).remove_value(f);
 }
 
 bool MNTopo::EnsureFilled(MNMesh& m) {
@@ -116,8 +117,10 @@ int MNTopo::SplitPinched(MNMesh& m, int f, int v, std::vector<int>& loose) {
     for (int k : l2) {
       MNEdge& E = *m.E(old.edg[k]);
       bool forward = old.vtx[k] == E.v1;
-      if (forward && E.f1 == f) E.f1 = -1;
-      else if (!forward && E.f2 == f) E.f2 = -1;
+      if (forward && E.f1 == f)
+        E.f1 = -1;
+      else if (!forward && E.f2 == f)
+        E.f2 = -1;
       NormalizeEdge(m, old.edg[k]);
       loose.push_back(old.edg[k]);
     }
@@ -153,10 +156,14 @@ int MNTopo::SplitPinched(MNMesh& m, int f, int v, std::vector<int>& loose) {
 void MNTopo::ReplaceEdgeFace(MNMesh& m, int e, int f, int k, int nf) {
   MNEdge& E = *m.E(e);
   bool forward = m.F(f)->vtx[k] == E.v1;
-  if (forward && E.f1 == f) E.f1 = nf;
-  else if (!forward && E.f2 == f) E.f2 = nf;
-  else if (E.f1 == f) E.f1 = nf;
-  else if (E.f2 == f) E.f2 = nf;
+  if (forward && E.f1 == f)
+    E.f1 = nf;
+  else if (!forward && E.f2 == f)
+    E.f2 = nf;
+  else if (E.f1 == f)
+    E.f1 = nf;
+  else if (E.f2 == f)
+    E.f2 = nf;
 }
 
 void MNTopo::NormalizeEdge(MNMesh& m, int e) {
@@ -216,7 +223,6 @@ void MNTopo::KillOrphans(MNMesh& m, const std::vector<int>& edges, const std::ve
     if (v != keep && LiveVert(m, v) && VE(m, v).empty()) m.KillVert(v);
 }
 
-// ---- the edits -----------------------------------------------------------------------------
 
 // Before:  a ----------e---------- b
 // After:   a ----e---- nv ---ne--- b      (ne appended, same faces and flags as e)
@@ -395,8 +401,8 @@ bool MNMesh::JoinFaces(int e) {
     const MNMapFace ma = map.f[fa], mb = map.f[fb];
     MNMapFace& mf = map.f[fa];
     mf.SetSize(deg);
-    for (int i = 0; i < deg; ++i) mf.tv[i] = src[i].first == 0 ? ma.tv[src[i].second]
-                                                                : mb.tv[src[i].second];
+    for (int i = 0; i < deg; ++i)
+      mf.tv[i] = src[i].first == 0 ? ma.tv[src[i].second] : mb.tv[src[i].second];
   });
   MNFace& F = f_[fa];
   F.SetDeg(deg);
@@ -498,14 +504,18 @@ bool MNMesh::MergeVerts(int a, int b) {
     MNEdge& E = e_[e];
     if (E.v1 == b) E.v1 = a;
     if (E.v2 == b) E.v2 = a;
-    if (E.v1 == a && E.v2 == a) collapsed.push_back(e);
-    else MNTopo::AddUnique(MNTopo::VE(*this, a), e);
+    if (E.v1 == a && E.v2 == a)
+      collapsed.push_back(e);
+    else
+      MNTopo::AddUnique(MNTopo::VE(*this, a), e);
   }
   for (int f : faces) {
     for (int k = 0; k < f_[f].deg && f_[f].deg > 1;) {
       const MNFace& F = f_[f];
-      if (F.vtx[k] == F.vtx[(k + 1) % F.deg]) MNTopo::EraseCorner(*this, f, k);
-      else ++k;
+      if (F.vtx[k] == F.vtx[(k + 1) % F.deg])
+        MNTopo::EraseCorner(*this, f, k);
+      else
+        ++k;
     }
   }
   for (int e : collapsed) {
@@ -578,8 +588,7 @@ void MNMesh::SeparateAlongEdges(const BitArray& edges, const BitArray* keepFaces
     int keepRoot = -1;
     for (int i = 0; i < fs.size(); ++i)
       if (keepFaces && (*keepFaces)[fs[i]] && (keepRoot < 0 || fs[i] < fs[keepRoot])) keepRoot = i;
-    if (keepRoot < 0)
-      keepRoot = int(std::min_element(fs.begin(), fs.end()) - fs.begin());
+    if (keepRoot < 0) keepRoot = int(std::min_element(fs.begin(), fs.end()) - fs.begin());
     keepRoot = find(keepRoot);
     std::vector<int> copyOf(fs.size(), -1);
     for (int i = 0; i < fs.size(); ++i) {
@@ -594,8 +603,10 @@ void MNMesh::SeparateAlongEdges(const BitArray& edges, const BitArray* keepFaces
         for (int e : {F.edg[k], F.edg[(k + F.deg - 1) % F.deg]}) {
           MNEdge& E = e_[e];
           if (!E.Uses(v)) continue;
-          if (E.v1 == v) E.v1 = nv;
-          else E.v2 = nv;
+          if (E.v1 == v)
+            E.v1 = nv;
+          else
+            E.v2 = nv;
           MNTopo::VE(*this, v).remove_value(e);
           MNTopo::AddUnique(MNTopo::VE(*this, nv), e);
         }

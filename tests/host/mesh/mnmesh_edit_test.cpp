@@ -50,6 +50,7 @@ struct EditRow {
 int Edge(const MNMesh& m, int a, int b) { return m.FindEdge(a, b); }
 
 // Grid vertex numbers: QuadGrid(nx, ny) vertex (i, j) is j * (nx + 1) + i.
+// clang-format off
 const EditRow kRows[] = {
     {"remove the middle edge of a strip", fixtures::QuadStrip,
      [](MNMesh& m) { return m.RemoveEdge(Edge(m, 1, 4)); }, true, {6, 6, 1}},
@@ -111,6 +112,7 @@ const EditRow kRows[] = {
     {"close a seam between two loose quads", TwoLooseQuads,
      [](MNMesh& m) { return m.WeldVerts(1, 4) && m.WeldVerts(2, 7); }, true, {6, 7, 2}},
 };
+// clang-format on
 
 TEST(MNMeshEdit, Table) {
   for (const EditRow& r : kRows) {
@@ -158,8 +160,11 @@ TEST(MNMeshEdit, RemoveEdgeRefusesJoinsThatWouldPassAVertexTwice) {
       const MNEdge& E = *m.E(e);
       if (E.GetFlag(MN_DEAD) || E.f2 < 0) continue;
       Counts before = Live(m);
-      if (m.RemoveEdge(e)) progress = true;
-      else EXPECT_EQ(Live(m), before);
+      if (m.RemoveEdge(e)) {
+        progress = true;
+      } else {
+        EXPECT_EQ(Live(m), before);
+      }
       ASSERT_TRUE(Valid(m));
     }
   }
@@ -217,10 +222,11 @@ MNMesh SqueezedGrid() {
   return m;
 }
 
+MNMesh Grid3x1() { return fixtures::QuadGrid(3, 1); }
+
 const CollapseRow kCollapse[] = {
     {"a sliver face between two quads", SqueezedGrid, {{1, 2}, {5, 6}}, {6, 7, 2}, 1},
-    {"a chain of two edges to one vertex", [] { return fixtures::QuadGrid(3, 1); },
-     {{0, 1}, {1, 2}}, {6, 8, 3}, 1},
+    {"a chain of two edges to one vertex", Grid3x1, {{0, 1}, {1, 2}}, {6, 8, 3}, 1},
     {"every edge of a quad", fixtures::SingleQuad, {{0, 1}, {1, 3}, {3, 2}, {2, 0}}, {1, 0, 0}, 1},
     {"one edge of a closed box", fixtures::UnitBoxPoly, {{0, 1}}, {7, 11, 6}, 2},
     {"nothing flagged", fixtures::UnitBoxPoly, {}, {8, 12, 6}, 2},

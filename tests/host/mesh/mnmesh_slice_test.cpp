@@ -46,6 +46,7 @@ const float kDiag = std::sqrt(0.5f);
 
 // Strip: 3---4---5 over 0---1---2 (x 0..2, y 0..1), faces 0 (left) and 1 (right).
 // Box: x, y in [-0.5, 0.5], z in [0, 1]: 8 vertices, 12 edges, 6 quads.
+// clang-format off
 const Row kRows[] = {
     {"strip cut through face 0", fixtures::QuadStrip, {1, 0, 0}, 0.5f, 0, false, false, false,
      -1, MN_SEL, {8, 10, 3}, 1, 1},
@@ -92,6 +93,7 @@ const Row kRows[] = {
     {"box remove diagonally", fixtures::UnitBoxPoly, {kDiag, kDiag, 0}, 0, 0, false, true,
      false, -1, MN_SEL, {6, 9, 4}, 2, 1},
 };
+// clang-format on
 
 TEST(MNMeshSlice, Table) {
   for (const Row& r : kRows) {
@@ -170,9 +172,8 @@ TEST(MNMeshSlice, RefusesBadPlanesAndLeavesTheMeshAlone) {
     Point3 n;
     float offset, thresh;
   } cases[] = {
-      {{0, 0, 0}, 0.5f, 0}, {{nan, 0, 1}, 0.5f, 0}, {{0, inf, 0}, 0.5f, 0},
-      {{0, 0, 1}, nan, 0},  {{0, 0, 1}, inf, 0},    {{0, 0, 1}, 0.5f, nan},
-      {{0, 0, 1}, 0.5f, -1},
+      {{0, 0, 0}, 0.5f, 0}, {{nan, 0, 1}, 0.5f, 0}, {{0, inf, 0}, 0.5f, 0}, {{0, 0, 1}, nan, 0},
+      {{0, 0, 1}, inf, 0},  {{0, 0, 1}, 0.5f, nan}, {{0, 0, 1}, 0.5f, -1},
   };
   for (const Case& c : cases) {
     MNMesh m = fixtures::UnitBoxPoly();
@@ -278,8 +279,8 @@ TEST(MNMeshSlice, PropertiesOverAFamilyOfPlanes) {
         for (int mode = 0; mode < 3; ++mode) {
           bool split = mode == 1, remove = mode == 2;
           Point3 n(std::cos(th) * std::sin(ph), std::sin(th) * std::sin(ph), std::cos(ph));
-          SCOPED_TRACE(::testing::Message() << "theta " << th << " phi " << ph << " offset "
-                                            << off << " mode " << mode);
+          SCOPED_TRACE(::testing::Message()
+                       << "theta " << th << " phi " << ph << " offset " << off << " mode " << mode);
           MNMesh m = fixtures::UnitBoxPoly();
           ASSERT_TRUE(m.Slice(n, off, 0, split, remove));
           ASSERT_TRUE(Valid(m));
