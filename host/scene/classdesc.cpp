@@ -78,7 +78,7 @@ void ClassDesc2::EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, 
     if (!map) continue;
     IParamBlock2* pb = map->GetParamBlock();
     if (obj && pb && FindOwnerBlock(obj, d) != pb) continue;
-    if (d->GetUserDlgProc() == map->GetUserDlgProc()) d->SetUserDlgProc(nullptr);
+    d->RestoreUserDlgProc();
     d->SetMap(nullptr);
     if (pb) pb->SetMap(nullptr);
     DestroyCPParamMap2(map);

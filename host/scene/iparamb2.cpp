@@ -120,7 +120,7 @@ ParamBlockDesc2::ParamBlockDesc2(BlockID id, const MCHAR* name, int localName, C
                                  ParamMap2UserDlgProc* proc, std::initializer_list<ParamDef> params)
     : ID(id), int_name(name ? name : _M("")), local_name(localName), cd(c), flags(fl),
       ref_no(refNo), dlg_template(dlgTemplate), title(titleId), rollup_flags(rollupFlags),
-      params_(params), proc_(proc) {
+      params_(params), proc_(proc), defaultProc_(proc) {
   for (ParamDef& d : params_) Normalize(d, d.def);
   if (cd) cd->AddParamBlockDesc(this);
 }

@@ -205,9 +205,11 @@ class ParamBlockDesc2 {
   const ParamDef* FindByName(const MSTR& name) const;
 
   // The panel procedure of the open map; installed on the map at once when it is open, and
-  // deleted by the map when it closes.
+  // deleted (DeleteThis) by the map when it closes, after which the procedure given to the
+  // constructor, if any, is the one used again.
   void SetUserDlgProc(ParamMap2UserDlgProc* proc = nullptr);
   ParamMap2UserDlgProc* GetUserDlgProc() const { return proc_; }
+  void RestoreUserDlgProc() { proc_ = defaultProc_; }
   // Refreshes the open panel's controls from the block (one parameter, or all for -1).
   void InvalidateUI(ParamID id = -1);
   // The map open for this description, if any (one instance is edited at a time).
@@ -217,6 +219,7 @@ class ParamBlockDesc2 {
  private:
   std::vector<ParamDef> params_;
   ParamMap2UserDlgProc* proc_ = nullptr;
+  ParamMap2UserDlgProc* defaultProc_ = nullptr;
   IParamMap2* map_ = nullptr;
 };
 
