@@ -74,6 +74,9 @@ Value Interp::ReadGlobal(GlobalCell* c) {
     if (ScriptObject* s = FindStructPrimitives(c->name)) {
       c->v = Value::object(s);
       c->builtin = true;
+    } else if (hooks.late_global) {
+      // Not cached: a class or interface may come and go with the module.
+      return hooks.late_global(*this, c->name);
     }
   }
   return c->v;

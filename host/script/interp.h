@@ -64,6 +64,8 @@ class Interp {
     void (*undo_begin)(Interp&) = nullptr;
     void (*undo_end)(Interp&, const std::string& label, bool accept) = nullptr;
     bool (*max_command)(Interp&, const std::string& command) = nullptr;
+    // Names no script or library defined: scene classes, core interfaces.
+    Value (*late_global)(Interp&, const std::string& name) = nullptr;
   } hooks;
 
   // The text of the error being handled by the innermost catch ("" outside one).
@@ -98,3 +100,4 @@ void RegisterMathLibrary(Interp& ip);
 void RegisterStringLibrary(Interp& ip);
 void RegisterArrayLibrary(Interp& ip);
 void RegisterBaseLibrary(Interp& ip);
+void RegisterSceneLibrary(Interp& ip);

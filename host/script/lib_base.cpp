@@ -235,4 +235,5 @@ void RegisterCoreLibrary(Interp& ip) {
   RegisterMathLibrary(ip);
   RegisterStringLibrary(ip);
   RegisterArrayLibrary(ip);
+  RegisterSceneLibrary(ip);
 }
