@@ -106,16 +106,18 @@ int main(int argc, char** argv) {
   }
 
   HostSetup host(argv[0]);
+  host.LoadPlugins();
   Interp ip;
-  host.Attach(ip);
   std::vector<Value> args;
   for (auto& s : scriptArgs) args.push_back(Value::string(s));
   ip.Define("scriptArgs", Value::array(std::move(args)));
 
   try {
     if (!file.empty()) {
+      host.WatchEscapeKey();
       ip.Run(source, file);
     } else if (!exprs.empty()) {
+      host.WatchEscapeKey();
       for (auto& e : exprs) ip.Run(e, "-e");
     } else if (::isatty(0)) {
       return Interactive(ip);

@@ -9,8 +9,7 @@
 namespace lib {
 
 Value ClassValue(Interp& ip, const std::string& name) {
-  GlobalCell* c = ip.FindGlobal(name);
-  return c ? ip.ReadGlobal(c) : Value();
+  return ip.ReadGlobal(ip.Global(name));
 }
 
 Point3 AnyPoint(const Value& v) {

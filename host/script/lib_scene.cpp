@@ -70,7 +70,12 @@ Value SceneClassValue::call(Interp& ip, const CallArgs& args) {
   MSTR base = obj->GetObjectName();
   INode* n = Core()->CreateObjectNode(obj, base.empty() ? cd_->ClassName() : base.c_str());
   Value v = NodeToValue(n);
-  ApplyParameters(ip, obj, args, n, cls);
+  try {
+    ApplyParameters(ip, obj, args, n, cls);
+  } catch (...) {
+    Core()->DeleteNode(n);  // no half-made node stays behind
+    throw;
+  }
   return v;
 }
 
@@ -118,12 +123,6 @@ std::vector<INode*> NodesOf(const Value& v, const char* fn) {
     throw TypeError(fn, v, "Node");
   }
   return out;
-}
-
-IDerivedObject* DerivedOf(INode* n) {
-  Object* o = n->GetObjectRef();
-  if (o && o->SuperClassID() == GEN_DERIVOB_CLASS_ID) return static_cast<IDerivedObject*>(o);
-  return nullptr;
 }
 
 Modifier* AsModifier(const Value& v, const char* fn) {

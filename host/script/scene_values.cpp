@@ -245,7 +245,13 @@ std::string NodeValue::print_form() const {
   Point3 p = n->GetNodeTM(Now()).GetTrans();
   char pos[128];
   std::snprintf(pos, sizeof pos, "[%f,%f,%f]", double(p.x), double(p.y), double(p.z));
-  return "$" + class_name() + ":" + Narrow(n->GetName()) + " @ " + pos;
+  std::string r = "$";
+  r += class_name();
+  r += ':';
+  r += Narrow(n->GetName());
+  r += " @ ";
+  r += pos;
+  return r;
 }
 
 bool NodeValue::equals(const ScriptObject& other) const {
