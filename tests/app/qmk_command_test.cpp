@@ -90,3 +90,22 @@ TEST(QmkCommand, HelpGoesToStandardOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tour a new user runs first: it must run clean and leave a scene file and a GLB.
+TEST(QmkCommand, TourRunsAndWritesItsFiles) {
+  std::string src = __FILE__;
+  std::string tour = src.substr(0, src.rfind("/tests/")) + "/examples/tour.ms";
+  std::string dir = testing::TempDir() + "qmk_tour_" + std::to_string(::getpid());
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+  std::string cmd = "cd '" + dir + "' && '" + QmkPath() + "' '" + tour + "' >out.txt 2>err.txt";
+  int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir + "/err.txt");
+  EXPECT_NE(Slurp(dir + "/out.txt").find("wrote tour.max and tour.glb"), std::string::npos);
+  EXPECT_FALSE(Slurp(dir + "/tour.glb").empty());
+  EXPECT_FALSE(Slurp(dir + "/tour.max").empty());
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+}  // namespace
