@@ -15,6 +15,7 @@
 
 #include "app/host_setup.h"
 #include "host/script/interp.h"
+#include "host/script/parser.h"
 
 namespace {
 
@@ -39,19 +40,38 @@ void Report(const ScriptError& e, const std::string& where) {
     std::fprintf(stderr, "-- in %s\n", loc.c_str());
 }
 
+// True when the text only lacks its end (an open bracket, string or comment): the prompt
+// then reads another line before running anything.
+bool Unfinished(Interp& ip, const std::string& text) {
+  try {
+    Parser p(ip, Tokenize(text));
+    int n;
+    while (p.More()) p.ParseTop(&n);
+    return false;
+  } catch (const ScriptError& e) {
+    const std::string& m = e.message();
+    return m.find("got end of input") != std::string::npos ||
+           m == "unterminated string" || m == "unterminated /* comment";
+  }
+}
+
 int Interactive(Interp& ip) {
-  std::string line;
+  std::string text, line;
   for (;;) {
-    std::fputs("qmk> ", stderr);
+    std::fputs(text.empty() ? "qmk> " : "...> ", stderr);
     std::fflush(stderr);
     if (!std::getline(std::cin, line)) break;
+    text += line;
+    text += '\n';
+    if (Unfinished(ip, text)) continue;
     try {
-      Value v = ip.Run(line, "<prompt>");
+      Value v = ip.Run(text, "<prompt>");
       std::printf("%s\n", v.print_form().c_str());
       std::fflush(stdout);
     } catch (const ScriptError& e) {
       Report(e, "<prompt>");
     }
+    text.clear();
   }
   std::fputs("\n", stderr);
   return 0;
