@@ -33,7 +33,7 @@ void BM_MeshToText(benchmark::State& state) {
   const Mesh& m = Million();
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string t = qmk::MeshToText(m, Matrix3(), 1.0f / 25.4f, true);
+    std::string t = qmk::MeshToText(m, Matrix3(), 25.4, true);
     bytes = t.size();
     benchmark::DoNotOptimize(t.data());
   }
@@ -43,11 +43,11 @@ void BM_MeshToText(benchmark::State& state) {
 BENCHMARK(BM_MeshToText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TextToMesh(benchmark::State& state) {
-  std::string t = qmk::MeshToText(Million(), Matrix3(), 1.0f / 25.4f, true);
+  std::string t = qmk::MeshToText(Million(), Matrix3(), 25.4, true);
   for (auto _ : state) {
     Mesh back;
     std::string err;
-    if (!qmk::TextToMesh(t, 1.0f / 25.4f, back, &err)) state.SkipWithError(err.c_str());
+    if (!qmk::TextToMesh(t, 25.4, back, &err)) state.SkipWithError(err.c_str());
     benchmark::DoNotOptimize(back.numFaces);
   }
   state.counters["MB"] = double(t.size()) / 1e6;

@@ -41,14 +41,14 @@ std::string Nth(const char* what, size_t i) { return std::string(what) + " " + s
 
 }  // namespace
 
-std::string MeshToText(const Mesh& mesh, const Matrix3& tm, float mm, bool withMaps) {
+std::string MeshToText(const Mesh& mesh, const Matrix3& tm, double mmPerUnit, bool withMaps) {
   const int nv = mesh.getNumVerts(), nf = mesh.getNumFaces();
   std::string out;
   out.reserve(size_t(nv) * 40 + size_t(nf) * 40);
   out += "#(#(";
   for (int i = 0; i < nv; ++i) {
     if (i) out += ',';
-    AppendPoint(out, (mesh.verts[i] * tm) / mm);
+    AppendPoint(out, mesh.verts[i] * tm, mmPerUnit);
   }
   out += "),#(";
   for (int i = 0; i < nf; ++i) {
@@ -94,7 +94,7 @@ std::string MeshToText(const Mesh& mesh, const Matrix3& tm, float mm, bool withM
   return out;
 }
 
-bool TextToMesh(std::string_view text, float mm, Mesh& mesh, std::string* error) {
+bool TextToMesh(std::string_view text, double mmPerUnit, Mesh& mesh, std::string* error) {
   mesh = Mesh();
   if (!IsListText(text)) return Fail(error, "the text is not a list \"#(...)\"");
   auto parts = splitList(text);
@@ -124,9 +124,8 @@ bool TextToMesh(std::string_view text, float mm, Mesh& mesh, std::string* error)
   m.setNumVerts(int(nv));
   m.setNumFaces(int(nf));
   for (size_t i = 0; i < nv; ++i) {
-    Point3 p;
-    if (!str2point(vs[i], p)) return Fail(error, Nth("vertex", i) + " is not a point");
-    m.verts[i] = p * mm;
+    if (!str2point(vs[i], m.verts[i], mmPerUnit))
+      return Fail(error, Nth("vertex", i) + " is not a point");
   }
   for (size_t i = 0; i < nf; ++i) {
     int a, b, c;

@@ -4,7 +4,8 @@
 
 namespace qmk {
 
-std::string SplinesToText(int header, const std::vector<TextSpline>& splines) {
+std::string SplinesToText(int header, const std::vector<TextSpline>& splines,
+                          double mmPerUnit) {
   std::string out = "#(";
   AppendInt(out, header);
   for (const auto& s : splines) {
@@ -15,12 +16,12 @@ std::string SplinesToText(int header, const std::vector<TextSpline>& splines) {
       out += "#(";
       out += knot2str(kn.type);
       out += ',';
-      AppendPoint(out, kn.p);
+      AppendPoint(out, kn.p, mmPerUnit);
       if (KnotHasHandles(kn.type)) {
         out += ',';
-        AppendPoint(out, kn.in);
+        AppendPoint(out, kn.in, mmPerUnit);
         out += ',';
-        AppendPoint(out, kn.out);
+        AppendPoint(out, kn.out, mmPerUnit);
       }
       out += ')';
     }
@@ -39,7 +40,8 @@ bool Fail(std::string* error, std::string msg) {
 
 }  // namespace
 
-bool TextToSplines(std::string_view text, std::vector<TextSpline>& splines, std::string* error) {
+bool TextToSplines(std::string_view text, std::vector<TextSpline>& splines, std::string* error,
+                   double mmPerUnit) {
   splines.clear();
   if (!IsListText(text)) return Fail(error, "the text is not a list \"#(...)\"");
   auto parts = splitList(text);
@@ -62,10 +64,10 @@ bool TextToSplines(std::string_view text, std::vector<TextSpline>& splines, std:
       if (kf.size() < 2) return Fail(error, kwhere + " needs a type and a position");
       TextKnot kn;
       kn.type = str2knot(kf[0]);
-      if (!str2point(kf[1], kn.p)) return Fail(error, kwhere + " has a bad position");
+      if (!str2point(kf[1], kn.p, mmPerUnit)) return Fail(error, kwhere + " has a bad position");
       if (KnotHasHandles(kn.type)) {
         if (kf.size() < 4) return Fail(error, kwhere + " needs in and out handles");
-        if (!str2point(kf[2], kn.in) || !str2point(kf[3], kn.out))
+        if (!str2point(kf[2], kn.in, mmPerUnit) || !str2point(kf[3], kn.out, mmPerUnit))
           return Fail(error, kwhere + " has a bad handle");
       } else {
         kn.in = kn.out = kn.p;

@@ -1,6 +1,6 @@
 // The spline text: "#(header,#(closed,#(knot,...)),...)" where a knot is
-// "#(#word,[p])" or, for bezier kinds, "#(#word,[p],[in],[out])". Positions here are already
-// in the text's units (millimetres); callers transform and scale.
+// "#(#word,[p])" or, for bezier kinds, "#(#word,[p],[in],[out])". Positions are in system
+// units, written and read as millimetres through mmPerUnit; callers transform them.
 #pragma once
 #include <string>
 #include <string_view>
@@ -22,9 +22,11 @@ struct TextSpline {
 
 inline bool KnotHasHandles(int type) { return type == 2 || type == 3; }
 
-std::string SplinesToText(int header, const std::vector<TextSpline>& splines);
+std::string SplinesToText(int header, const std::vector<TextSpline>& splines,
+                          double mmPerUnit = 1.0);
 // False with a message naming the fault when the text is not a spline text. Non-bezier
 // knots get both handles equal to the position.
-bool TextToSplines(std::string_view text, std::vector<TextSpline>& splines, std::string* error);
+bool TextToSplines(std::string_view text, std::vector<TextSpline>& splines, std::string* error,
+                   double mmPerUnit = 1.0);
 
 }  // namespace qmk

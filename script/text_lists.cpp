@@ -63,13 +63,13 @@ void AppendInt(std::string& out, long long v) {
   out.append(buf, r.ptr);
 }
 
-void AppendPoint(std::string& out, const Point3& p) {
+void AppendPoint(std::string& out, const Point3& p, double scale) {
   out += '[';
-  AppendReal(out, p.x);
+  AppendReal(out, p.x * scale);
   out += ',';
-  AppendReal(out, p.y);
+  AppendReal(out, p.y * scale);
   out += ',';
-  AppendReal(out, p.z);
+  AppendReal(out, p.z * scale);
   out += ']';
 }
 
@@ -138,12 +138,12 @@ bool ParseInt(std::string_view s, long long& v) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool str2point(std::string_view s, Point3& p) {
+bool str2point(std::string_view s, Point3& p, double scale) {
   std::string_view tok[3];
   if (!ThreeTokens(s, tok)) return false;
   double x, y, z;
   if (!ParseReal(tok[0], x) || !ParseReal(tok[1], y) || !ParseReal(tok[2], z)) return false;
-  p = Point3(x, y, z);
+  p = Point3(x / scale, y / scale, z / scale);
   return true;
 }
 

@@ -20,12 +20,15 @@ bool IsListText(std::string_view s);
 std::string point2str(const Point3& p);
 std::string triple2str(int a, int b, int c);
 void AppendReal(std::string& out, double v);
-void AppendPoint(std::string& out, const Point3& p);
+// With a scale, each coordinate is written as double(p) * scale: lengths go to millimetres
+// without a float rounding step in between.
+void AppendPoint(std::string& out, const Point3& p, double scale = 1.0);
 void AppendTriple(std::string& out, int a, int b, int c);
 void AppendInt(std::string& out, long long v);
 
 // Readers return false for a text that does not hold three numbers.
-bool str2point(std::string_view s, Point3& p);
+// With a scale, each number read is divided by it (millimetres back to system units).
+bool str2point(std::string_view s, Point3& p, double scale = 1.0);
 bool str2triple(std::string_view s, int& a, int& b, int& c);
 // A whole token as a number: leading whitespace allowed, nothing else around it.
 bool ParseReal(std::string_view s, double& v);

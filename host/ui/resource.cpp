@@ -4,9 +4,10 @@
 #include <cwchar>
 
 namespace {
+// Never destroyed: a module's detach routine may run after this library's statics are gone.
 std::map<HINSTANCE, const ModuleResources*>& Table() {
-  static std::map<HINSTANCE, const ModuleResources*> t;
-  return t;
+  static auto* t = new std::map<HINSTANCE, const ModuleResources*>;
+  return *t;
 }
 }  // namespace
 

@@ -31,21 +31,21 @@ const char* kExample =
 
 TEST(MeshText, WritesTheDocumentedExample) {
   Mesh m = ExampleTriangle();
-  EXPECT_EQ(qmk::MeshToText(m, Matrix3(), 1.0f, true), kExample);
+  EXPECT_EQ(qmk::MeshToText(m, Matrix3(), 1.0, true), kExample);
   m.faces[0].setEdgeVis(2, EDGE_INVIS);
-  std::string t = qmk::MeshToText(m, Matrix3(), 1.0f, true);
+  std::string t = qmk::MeshToText(m, Matrix3(), 1.0, true);
   EXPECT_NE(t.find("#([1,2,3]),#(#(1,#(3))),#(1)"), std::string::npos) << t;
-  EXPECT_NE(qmk::MeshToText(m, Matrix3(), 1.0f, false).find("#(#(false,#(),#()),#(false,#(),#()))"),
+  EXPECT_NE(qmk::MeshToText(m, Matrix3(), 1.0, false).find("#(#(false,#(),#()),#(false,#(),#()))"),
             std::string::npos);
 }
 
 TEST(MeshText, EmptyMeshesWriteEmptyParts) {
   Mesh m;
-  EXPECT_EQ(qmk::MeshToText(m, Matrix3(), 1.0f, true),
+  EXPECT_EQ(qmk::MeshToText(m, Matrix3(), 1.0, true),
             "#(#(),#(),#(),#(),#(),#(#(false,#(),#()),#(false,#(),#())))");
   m.setNumVerts(2);
   m.setMapSupport(1);
-  EXPECT_EQ(qmk::MeshToText(m, Matrix3(), 1.0f, true),
+  EXPECT_EQ(qmk::MeshToText(m, Matrix3(), 1.0, true),
             "#(#([0.000000,0.000000,0.000000],[0.000000,0.000000,0.000000]),#(),#(),#(),#(),#(#("
             "false,#(),#()),#(true,#([0.000000,0.000000,0.000000],[0.000000,0.000000,0.000000]),#"
             "())))");
@@ -63,30 +63,42 @@ TEST(MeshText, RoundTripKeepsEverythingInAnyUnit) {
   m.faces[0].setMatID(3);
   m.setNumMapFaces(1, 2, true);
   m.mapFaces(1)[1].setTVerts(2, 1, 0);
-  for (float mm : {1.0f, 0.1f, 0.001f, 1.0f / 25.4f}) {
-    std::string text = qmk::MeshToText(m, Matrix3(), mm, true);
+  for (double per : {1.0, 10.0, 1000.0, 25.4, 304.8}) {  // mm, cm, m, inches, feet
+    std::string text = qmk::MeshToText(m, Matrix3(), per, true);
     Mesh back;
     std::string err;
-    ASSERT_TRUE(qmk::TextToMesh(text, mm, back, &err)) << err;
+    ASSERT_TRUE(qmk::TextToMesh(text, per, back, &err)) << err;
     ASSERT_EQ(back.getNumVerts(), 4);
     ASSERT_EQ(back.getNumFaces(), 2);
     for (int i = 0; i < 4; ++i)
       for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(back.verts[i][k] / mm, m.verts[i][k] / mm, 1e-6 + 1e-6 * std::abs(m.verts[i][k] / mm))
-            << "unit " << mm;
+        EXPECT_NEAR(back.verts[i][k] * per, m.verts[i][k] * per,
+                    1e-6 + 1e-7 * std::abs(m.verts[i][k] * per))
+            << "unit " << per;
     for (int i = 0; i < 2; ++i) EXPECT_EQ(back.faces[i], m.faces[i]) << i;
     EXPECT_EQ(back.faces[1].smGroup, 0x80000001u);
     EXPECT_FALSE(back.mapSupport(0));
     ASSERT_TRUE(back.mapSupport(1));
     EXPECT_EQ(back.Map(1).tv, m.Map(1).tv);
     EXPECT_EQ(back.Map(1).tf, m.Map(1).tf);
-    EXPECT_EQ(qmk::MeshToText(back, Matrix3(), mm, true), text);
+    EXPECT_EQ(qmk::MeshToText(back, Matrix3(), per, true), text);
+  }
+}
+
+TEST(MeshText, WholeMillimetresSurviveUnitsThatFloatsCannotHold) {
+  // 1000 mm in metres is 1.0f exactly, but 0.001f is not 0.001: a float division would
+  // write 999.999939. (In inches 1000 mm is 39.37008f, which no arithmetic can turn back
+  // into a whole millimetre.)
+  for (double per : {1000.0, 10.0, 1.0}) {
+    Mesh back;
+    ASSERT_TRUE(qmk::TextToMesh(kExample, per, back, nullptr));
+    EXPECT_EQ(qmk::MeshToText(back, Matrix3(), per, true), kExample) << per;
   }
 }
 
 TEST(MeshText, TransformIsAppliedBeforeScaling) {
   Mesh m = ExampleTriangle();
-  std::string t = qmk::MeshToText(m, TransMatrix(Point3(1, 2, 3)), 0.5f, false);
+  std::string t = qmk::MeshToText(m, TransMatrix(Point3(1, 2, 3)), 2.0, false);
   EXPECT_EQ(t.rfind("#(#([2.000000,4.000000,6.000000],[2002.000000,", 0), 0u) << t;
 }
 
@@ -111,7 +123,7 @@ TEST(MeshText, RefusesBrokenTextAndLeavesNoMesh) {
   for (const char* t : bad) {
     Mesh m = ExampleTriangle();
     std::string err;
-    EXPECT_FALSE(qmk::TextToMesh(t, 1.0f, m, &err)) << t;
+    EXPECT_FALSE(qmk::TextToMesh(t, 1.0, m, &err)) << t;
     EXPECT_FALSE(err.empty()) << t;
     EXPECT_EQ(m.getNumVerts(), 0) << t;
   }
