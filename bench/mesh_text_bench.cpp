@@ -2,30 +2,17 @@
 #include <benchmark/benchmark.h>
 
 #include "script/mesh_text.h"
+#include "tests/fixtures/meshes.h"
 
 namespace {
 
-Mesh Grid(int n) {  // n x n quads, two triangles each, mapped onto the unit square
-  Mesh m;
-  m.setNumVerts((n + 1) * (n + 1));
-  for (int y = 0; y <= n; ++y)
-    for (int x = 0; x <= n; ++x) m.verts[y * (n + 1) + x] = Point3(x * 10.5f, y * 10.25f, 0.0f);
-  m.setNumFaces(2 * n * n);
-  for (int y = 0, f = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      int a = y * (n + 1) + x, b = a + 1, c = a + n + 2, d = a + n + 1;
-      m.faces[f].setVerts(a, b, c);
-      m.faces[f++].setEdgeVisFlags(1, 1, 0);
-      m.faces[f].setVerts(a, c, d);
-      m.faces[f++].setEdgeVisFlags(0, 1, 1);
-    }
-  m.setMapSupport(1);
-  for (int i = 0; i < m.getNumVerts(); ++i) m.mapVerts(1)[i] = m.verts[i] / (n * 10.5f);
-  return m;
-}
-
-const Mesh& Million() {
-  static Mesh m = Grid(708);  // 1,002,528 triangles
+const Mesh& Million() {  // 1,002,528 triangles on a 10 mm grid, mapped onto the unit square
+  static Mesh m = [] {
+    Mesh g = fixtures::TriGrid(708, 708);
+    for (Point3& v : g.verts) v = v * Point3(10.5f, 10.25f, 1.0f);
+    g.ApplyUVWMap(MAP_PLANAR, 1, 1, 1, 0, 0, 0, 0, ScaleMatrix(Point3(1 / 7434.0f, 1 / 7257.0f, 1)));
+    return g;
+  }();
   return m;
 }
 

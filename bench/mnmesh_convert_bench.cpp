@@ -7,29 +7,12 @@
 
 #include "host/mesh/mesh.h"
 #include "host/mesh/mnmesh.h"
+#include "tests/fixtures/meshes.h"
 
 namespace {
 
-// nx by ny quads as triangle pairs with hidden diagonals, as a plane object makes them.
-Mesh TriGrid(int nx, int ny) {
-  Mesh m;
-  m.setNumVerts((nx + 1) * (ny + 1));
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i) m.setVert(j * (nx + 1) + i, Point3(i, j, 0));
-  m.setNumFaces(2 * nx * ny);
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      int a = j * (nx + 1) + i, q = j * nx + i;
-      m.faces[2 * q].setVerts(a, a + 1, a + nx + 2);
-      m.faces[2 * q].setEdgeVisFlags(1, 1, 0);
-      m.faces[2 * q + 1].setVerts(a + nx + 2, a + nx + 1, a);
-      m.faces[2 * q + 1].setEdgeVisFlags(1, 1, 0);
-    }
-  return m;
-}
-
 const Mesh& MillionTriangles() {
-  static const Mesh grid = TriGrid(1000, 500);
+  static const Mesh grid = fixtures::TriGrid(1000, 500);
   return grid;
 }
 

@@ -3,26 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include "host/mesh/mnmesh.h"
+#include "tests/fixtures/meshes.h"
 
 namespace {
-
-MNMesh Grid(int nx, int ny) {
-  MNMesh m;
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i) m.NewVert(Point3(i, j, 0));
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      int a = j * (nx + 1) + i;
-      m.NewQuad(a, a + 1, a + nx + 2, a + nx + 1);
-    }
-  m.FillInMesh();
-  return m;
-}
 
 // Square grids of n x n faces; the plane runs across the middle column of faces.
 void BM_SliceOnePlane(benchmark::State& state) {
   const int n = int(state.range(0));
-  const MNMesh grid = Grid(n, n);
+  const MNMesh grid = fixtures::QuadGrid(n, n);
   for (auto _ : state) {
     state.PauseTiming();
     MNMesh m = grid;
@@ -46,7 +34,7 @@ BENCHMARK(BM_SliceOnePlane)
 
 // 400 x 250 = 100,000 faces; planes across the x axis, one every four columns.
 void BM_SliceHundredPlanes(benchmark::State& state) {
-  const MNMesh grid = Grid(400, 250);
+  const MNMesh grid = fixtures::QuadGrid(400, 250);
   for (auto _ : state) {
     state.PauseTiming();
     MNMesh m = grid;
