@@ -212,7 +212,7 @@ class ScriptFunction : public ScriptObject {
   ScriptFunction(std::shared_ptr<FnInfo> info, Ref<Frame> closure)
       : info_(std::move(info)), closure_(std::move(closure)) {}
   std::string print_form() const override { return info_->name + "()"; }
-  std::string class_name() const override { return "MAXScriptFunction"; }
+  std::string class_name() const override { return "ScriptFunction"; }
   bool callable() const override { return true; }
   Value call(Interp& ip, const CallArgs& args) override;
 

@@ -24,11 +24,11 @@ namespace {
 using lib::Want;
 
 // The formatting of formattedPrint: a printf conversion such as "8.3f", "d", "x", "s".
-std::string Formatted(const Value& v, const std::string& spec) {
+std::string Formatted(const Value& v, const std::string& conversion) {
   std::string flags;
-  for (char c : spec)
+  for (char c : conversion)
     if (std::string("-+ #0123456789.").find(c) != std::string::npos) flags += c;
-  char conv = spec.empty() ? 'g' : spec.back();
+  char conv = conversion.empty() ? 'g' : conversion.back();
   // Refuse lengths that would overflow the buffer below.
   if (flags.size() > 8) flags = flags.substr(0, 8);
   char buf[512];
@@ -61,7 +61,7 @@ std::string Formatted(const Value& v, const std::string& spec) {
       std::snprintf(buf, sizeof buf, f.c_str(), s.c_str());
       return buf;
     }
-    default: throw RuntimeError("formattedPrint: bad format \"" + spec + "\"");
+    default: throw RuntimeError("formattedPrint: bad format \"" + conversion + "\"");
   }
 }
 
@@ -211,7 +211,7 @@ void RegisterBaseLibrary(Interp& ip) {
       {"Name", nullptr},     {"BooleanClass", nullptr},   {"UndefinedClass", nullptr},
       {"OkClass", nullptr},  {"Point2", MakePoint2},      {"Point3", MakePoint3},
       {"Color", MakeColor},  {"Matrix3", MakeMatrix3},    {"Array", MakeArray},
-      {"BitArray", MakeBitArray}, {"MAXScriptFunction", nullptr}, {"Primitive", nullptr},
+      {"BitArray", MakeBitArray}, {"ScriptFunction", nullptr}, {"Primitive", nullptr},
   };
   for (auto& c : classes) ip.Define(c.name, Value::object(new ValueClass(c.name, c.ctor)));
 

@@ -27,7 +27,7 @@ DIRECTIVE = re.compile(r"--\s*(expect|expect-error|expect-error-at|expect-exit|a
 
 
 def parse(path):
-    spec = {"out": [], "error": None, "at": None, "exit": None, "args": []}
+    want = {"out": [], "error": None, "at": None, "exit": None, "args": []}
     with open(path, encoding="utf-8") as f:
         for line in f:
             m = DIRECTIVE.search(line.rstrip("\n"))
@@ -35,16 +35,16 @@ def parse(path):
                 continue
             kind, text = m.group(1), m.group(2) or ""
             if kind == "expect":
-                spec["out"].append(text)
+                want["out"].append(text)
             elif kind == "expect-error":
-                spec["error"] = text
+                want["error"] = text
             elif kind == "expect-error-at":
-                spec["at"] = text.strip()
+                want["at"] = text.strip()
             elif kind == "expect-exit":
-                spec["exit"] = int(text)
+                want["exit"] = int(text)
             elif kind == "args":
-                spec["args"] = shlex.split(text)
-    return spec
+                want["args"] = shlex.split(text)
+    return want
 
 
 def main():
@@ -52,29 +52,29 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     qmk, script = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    spec = parse(script)
+    want = parse(script)
     with tempfile.TemporaryDirectory(prefix="qmk-script-") as work:
-        run = subprocess.run([qmk, script] + spec["args"], cwd=work, capture_output=True,
+        run = subprocess.run([qmk, script] + want["args"], cwd=work, capture_output=True,
                              text=True, timeout=300, stdin=subprocess.DEVNULL)
     out = run.stdout.split("\n")
     if out and out[-1] == "":
         out.pop()
     err = run.stderr.split("\n")
     problems = []
-    want_exit = spec["exit"] if spec["exit"] is not None else (1 if spec["error"] else 0)
+    want_exit = want["exit"] if want["exit"] is not None else (1 if want["error"] else 0)
     if run.returncode != want_exit:
         problems.append(f"exit code {run.returncode}, expected {want_exit}")
-    if out != spec["out"]:
-        for i in range(max(len(out), len(spec["out"]))):
+    if out != want["out"]:
+        for i in range(max(len(out), len(want["out"]))):
             got = out[i] if i < len(out) else "<nothing>"
-            exp = spec["out"][i] if i < len(spec["out"]) else "<nothing>"
+            exp = want["out"][i] if i < len(want["out"]) else "<nothing>"
             if got != exp:
                 problems.append(f"output line {i + 1}: got {got!r}, expected {exp!r}")
                 break
-    if spec["error"] is not None and err[0] != "-- " + spec["error"]:
-        problems.append(f"error: got {err[0]!r}, expected {'-- ' + spec['error']!r}")
-    if spec["at"] is not None:
-        line, _, col = spec["at"].partition(":")
+    if want["error"] is not None and err[0] != "-- " + want["error"]:
+        problems.append(f"error: got {err[0]!r}, expected {'-- ' + want['error']!r}")
+    if want["at"] is not None:
+        line, _, col = want["at"].partition(":")
         where = f", line {line}, column {col}" if col else f", line {line},"
         if len(err) < 2 or where not in err[1]:
             problems.append(f"error place: got {err[1] if len(err) > 1 else ''!r}, "
