@@ -3,12 +3,18 @@
 // walks it line by line with std::from_chars. Both stay near memory speed on large meshes.
 #include "host/io/obj.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -51,41 +57,46 @@ char* PutFloat(char* p, float f) {
   return p;
 }
 
+// Text built in a fixed block that is handed to a sink whenever it fills, so a large file
+// never needs its whole text in memory at once.
 class TextOut {
  public:
-  explicit TextOut(size_t reserve) { buf_.resize(reserve < 64 ? 64 : reserve); }
+  using Sink = std::function<bool(const char*, size_t)>;
+  explicit TextOut(Sink sink) : sink_(std::move(sink)), buf_(new char[kBlock]) {}
   char* room(size_t k) {
-    if (n_ + k > buf_.size()) buf_.resize(std::max(buf_.size() * 2, n_ + k));
-    return buf_.data() + n_;
+    if (n_ + k > kBlock) flush();
+    return buf_.get() + n_;
   }
   void put(char c) {
     *room(1) = c;
     ++n_;
   }
   void put(const char* s, size_t k) {
-    std::memcpy(room(k), s, k);
-    n_ += k;
+    while (k > 0) {
+      size_t part = std::min(k, kBlock / 2);
+      std::memcpy(room(part), s, part);
+      n_ += part;
+      s += part;
+      k -= part;
+    }
   }
   void put(const std::string& s) { put(s.data(), s.size()); }
-  void num(float f) {
-    char* p = room(32);
-    n_ += size_t(PutFloat(p, f) - p);
-  }
-  void num(int i) {
-    char* p = room(16);
-    n_ += size_t(PutUInt(p, std::uint32_t(i)) - p);
-  }
-  // Raw writing of one line: reserve, write through the pointer, then commit.
+  // Raw writing of one line (at most kMaxLine characters): reserve, write, commit.
   char* line(size_t max) { return room(max); }
-  void commit(char* end) { n_ = size_t(end - buf_.data()); }
-  std::string take() {
-    buf_.resize(n_);
-    return std::move(buf_);
+  void commit(char* end) { n_ = size_t(end - buf_.get()); }
+  // False once the sink refused a block.
+  bool flush() {
+    if (n_ && ok_) ok_ = sink_(buf_.get(), n_);
+    n_ = 0;
+    return ok_;
   }
 
  private:
-  std::string buf_;
+  static constexpr size_t kBlock = 1 << 20;
+  Sink sink_;
+  std::unique_ptr<char[]> buf_;
   size_t n_ = 0;
+  bool ok_ = true;
 };
 
 void WritePoint(TextOut& o, const char* tag, size_t taglen, const Point3& p, int n) {
@@ -146,17 +157,21 @@ void WritePoly(TextOut& o, const MNMesh& m, const Matrix3& tm, int* vbase, int* 
   const MNMap* map = m.MNum() > 1 && m.MapLive(1) ? m.M(1) : nullptr;
   int ntv = map ? map->VNum() : 0;
   for (int i = 0; i < ntv; ++i) WritePoint(o, "vt ", 3, map->v[i], 2);
+  std::uint64_t vb = std::uint64_t(*vbase) + 1, tb = std::uint64_t(*tbase) + 1;
   for (int f = 0; f < m.FNum(); ++f) {
     const MNFace* face = m.F(f);
     if (face->GetFlag(MN_DEAD) || face->deg < 3) continue;
+    bool uv = map && f < map->FNum() && map->f[f].deg == face->deg;
     o.put('f');
     for (int k = 0; k < face->deg; ++k) {
-      o.put(' ');
-      o.num(*vbase + vmap[size_t(face->vtx[k])] + 1);
-      if (map && f < map->FNum() && map->f[f].deg == face->deg) {
-        o.put('/');
-        o.num(*tbase + map->f[f].tv[k] + 1);
+      char* w = o.line(48);  // one corner: " v/t"
+      *w++ = ' ';
+      w = PutUInt(w, vb + std::uint64_t(vmap[size_t(face->vtx[k])]));
+      if (uv) {
+        *w++ = '/';
+        w = PutUInt(w, tb + std::uint64_t(map->f[f].tv[k]));
       }
+      o.commit(w);
     }
     o.put('\n');
   }
@@ -166,13 +181,9 @@ void WritePoly(TextOut& o, const MNMesh& m, const Matrix3& tm, int* vbase, int* 
 
 }  // namespace
 
-std::string ObjText(const std::vector<ObjWriteItem>& items) {
-  size_t estimate = 64;
-  for (auto& it : items) {
-    if (it.tri) estimate += size_t(it.tri->getNumVerts()) * 32 + size_t(it.tri->getNumFaces()) * 48;
-    if (it.poly) estimate += size_t(it.poly->VNum()) * 32 + size_t(it.poly->FNum()) * 56;
-  }
-  TextOut o(estimate);
+namespace {
+
+bool WriteText(TextOut& o, const std::vector<ObjWriteItem>& items) {
   o.put("# qmk\n", 6);
   int vbase = 0, tbase = 0;
   for (auto& it : items) {
@@ -182,18 +193,30 @@ std::string ObjText(const std::vector<ObjWriteItem>& items) {
     if (it.tri) WriteTri(o, *it.tri, it.tm, &vbase, &tbase);
     if (it.poly) WritePoly(o, *it.poly, it.tm, &vbase, &tbase);
   }
-  return o.take();
+  return o.flush();
+}
+
+}  // namespace
+
+std::string ObjText(const std::vector<ObjWriteItem>& items) {
+  std::string text;
+  TextOut o([&](const char* p, size_t n) {
+    text.append(p, n);
+    return true;
+  });
+  WriteText(o, items);
+  return text;
 }
 
 bool WriteObjFile(const std::string& path, const std::vector<ObjWriteItem>& items,
                   std::string* error) {
-  std::string text = ObjText(items);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     if (error) *error = "cannot write " + path;
     return false;
   }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  TextOut o([f](const char* p, size_t n) { return std::fwrite(p, 1, n, f) == n; });
+  bool ok = WriteText(o, items);
   ok = std::fclose(f) == 0 && ok;
   if (!ok && error) *error = "cannot write " + path;
   return ok;
@@ -397,27 +420,32 @@ bool ParseObj(const char* text, size_t size, ObjData* out, std::string* error) {
 }
 
 bool ReadObjFile(const std::string& path, ObjData* out, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
+  // The file is mapped rather than copied: the parser reads the page cache directly.
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) {
     if (error) *error = "cannot open " + path;
     return false;
   }
-  std::fseek(f, 0, SEEK_END);
-  long n = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  if (n < 0) {
-    std::fclose(f);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
     if (error) *error = "cannot read " + path;
     return false;
   }
-  std::unique_ptr<char[]> buf(new char[size_t(n) + 1]);
-  size_t got = std::fread(buf.get(), 1, size_t(n), f);
-  std::fclose(f);
-  if (got != size_t(n)) {
+  size_t size = size_t(st.st_size);
+  if (size == 0) {
+    ::close(fd);
+    return ParseObj("", 0, out, error);
+  }
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) {
     if (error) *error = "cannot read " + path;
     return false;
   }
-  return ParseObj(buf.get(), got, out, error);
+  bool ok = ParseObj(static_cast<const char*>(map), size, out, error);
+  ::munmap(map, size);
+  return ok;
 }
 
 namespace {
