@@ -6,6 +6,7 @@
 // Edge e runs from v1 to v2 along the winding of face f1; f2 is the face on the other side
 // (-1 for none). Face corner k runs from vtx[k] to vtx[(k + 1) % deg] along edg[k].
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@
 #include "host/core/tab.h"
 
 class Mesh;
+class MNFaceClusters;
+class MNChamferData;
+class Ray;
+struct MNRayIndex;
 
 // Element flags. Bits 24 to 27 belong to callers: host operations never set or clear them.
 constexpr DWORD MN_SEL = 1u << 0;
@@ -200,6 +205,46 @@ class MNMesh : public FlagUser {
   // Recomputes f's stored diagonals for its current outline.
   void RetriangulateFace(int f);
 
+  // Extrusion (host/mesh/mnmesh_extrude.h has the helper classes). Each returns false and
+  // changes nothing when no live face is in scope.
+  // Every flagged face moves onto its own copies of its corners, joined to the old corners by
+  // one appended side quad per face edge.
+  bool ExtrudeFaces(DWORD flag = MN_SEL);
+  // Each cluster moves as one piece onto copies of its border vertices; its border edges stay
+  // at the base of the appended side quads, and the base is left open.
+  bool ExtrudeFaceClusters(MNFaceClusters& fclust);
+  // mcd->vdir, sized to the vertices: the cluster's normal on every vertex of its faces, or
+  // the normalised average of the unit normals of the flagged faces on each vertex; zero
+  // elsewhere. Map directions are zero: caps keep their texture coordinates.
+  void GetExtrudeDirection(MNChamferData* mcd, MNFaceClusters* fclust, Point3* clusterNormals);
+  void GetExtrudeDirection(MNChamferData* mcd, DWORD faceFlag);
+
+  // Region edits, the low-level edits extrusion is written with (mnmesh_region.cpp).
+  // Gives each region of faces (region[f] >= 0; shorter arrays pad with -1) its own copies of
+  // its border vertices; see the file for the sketch. Leaves the mesh to be filled in.
+  int DetachRegions(const Tab<int>& region);
+  // Reverses the winding of face f, its edge list, diagonals and map faces. Edge records keep
+  // their indices wherever the neighbour agrees with the new winding.
+  void FlipNormal(int f);
+
+  // Elements, smoothing and rays.
+  // Sets the bits of every live face connected to f through shared vertices.
+  void ElementFromFace(int f, BitArray& set) const;
+  // Angle in radians between the unit normals of e's two faces; 0 without two faces.
+  float EdgeAngle(int e) const;
+  // Faces in scope (MN_SEL with useSel, else all live faces) joined through edges whose
+  // EdgeAngle is below angle form regions; each region gets the lowest smoothing bit that no
+  // face next to it uses (next through a shared vertex too with preventIndirect).
+  void AutoSmooth(float angle, bool useSel = true, bool preventIndirect = false);
+  // smooth = false clears the targmask bits of every live face (only MN_TARG faces with
+  // targonly); smooth = true puts all of them in the lowest group of targmask.
+  void Resmooth(bool smooth = true, bool targonly = false, DWORD targmask = ~DWORD(0));
+  // Nearest hit with at >= 0 of any live face, either side: the point is ray.p + ray.dir * at,
+  // norm the face's unit normal, bary the weights of the face's corners. The faces are indexed
+  // once and the index kept while vertices and faces stay as they were.
+  bool IntersectRay(const Ray& ray, float& at, Point3& norm, int& face, Tab<float>& bary) const;
+  bool IntersectRay(const Ray& ray, float& at, Point3& norm) const;
+
   // Edits. Each returns false, changing nothing, when its input is refused.
   // Cuts with the plane N.p = offset (N is normalised when it is not unit; zero or
   // non-finite input is refused). Vertices within thresh count as on the plane. In-scope
@@ -262,6 +307,8 @@ class MNMesh : public FlagUser {
   std::vector<SmallIntVec> vedg_, vfac_;
   static std::vector<MNMap> DeadMaps(int n);
   std::vector<MNMap> maps_ = DeadMaps(NUM_HIDDENMAPS + 2);
+  // Ray index of the live faces, checked against the mesh before each use; shared by copies.
+  mutable std::shared_ptr<const MNRayIndex> rayIndex_;
 };
 
 // The mesh utilities interface of the host, bound to one mesh.
