@@ -1,6 +1,9 @@
 #include "frame/mesh_edits.h"
 
+#include <algorithm>
+
 #include "frame/mesh_sets.h"
+#include "host/mesh/mnmesh_extrude.h"
 
 namespace qmk {
 
@@ -53,6 +56,50 @@ void DissolveEdgeSet(MNMesh& mesh, const BitArray& edges) {
   }
   RemoveVertexSet(mesh, candidates);
   mesh.CollapseDeadStructs();
+}
+
+namespace {
+
+void MoveLiveVerts(MNMesh& mesh, const Tab<Point3>& dir, float amount) {
+  const int n = std::min(mesh.VNum(), dir.Count());
+  for (int v = 0; v < n; ++v)
+    if (!mesh.V(v)->GetFlag(MN_DEAD)) mesh.P(v) += dir[v] * amount;
+}
+
+// Extrusion directions from the clusters of the MN_USER faces and their normals.
+void ClusterDirections(MNMesh& mesh, MNChamferData& mcd) {
+  MNFaceClusters clusters(mesh, MN_USER);
+  Tab<Point3> normals, centres;
+  clusters.GetNormalsCenters(mesh, normals, centres);
+  mesh.GetExtrudeDirection(&mcd, &clusters, normals.data());
+}
+
+}  // namespace
+
+bool BevelFaceSet(MNMesh& mesh, const BitArray& faces, float height, float outline, int type) {
+  MarkFaceSet(mesh, faces);
+  MNChamferData mcd;
+  if (type >= 2) {
+    if (!mesh.ExtrudeFaces(MN_USER)) return false;
+    ClusterDirections(mesh, mcd);
+  } else {
+    MNFaceClusters clusters(mesh, MN_USER);
+    if (!mesh.ExtrudeFaceClusters(clusters)) return false;
+    if (type == 1) mesh.GetExtrudeDirection(&mcd, MN_USER);
+    else ClusterDirections(mesh, mcd);
+  }
+  MoveLiveVerts(mesh, mcd.vdir, height);
+  if (outline != 0.0f) {
+    MNTempData temp(mesh);
+    Tab<Point3>* dirs =
+        temp.OutlineDir(type != 0 ? MESH_EXTRUDE_LOCAL : MESH_EXTRUDE_CLUSTER, MN_USER);
+    if (dirs && !dirs->empty()) MoveLiveVerts(mesh, *dirs, outline);
+  }
+  return true;
+}
+
+bool ExtrudeFaceSet(MNMesh& mesh, const BitArray& faces, float height, int type) {
+  return BevelFaceSet(mesh, faces, height, 0.0f, type);
 }
 
 }  // namespace qmk

@@ -84,3 +84,53 @@ TEST(RemoveSets, SkipDeadAndShortSets) {
 }
 
 }  // namespace
+
+namespace {
+
+// Face normals of a 2x1 grid point up (+z); its two quads are one cluster.
+struct BevelCase {
+  int type;
+  float height, outline;
+  int faces;  // bits of the grid's faces to extrude
+  int liveFaces;
+};
+
+TEST(BevelFaceSet, ExtrudesAndInsetsTheCap) {
+  const BevelCase cases[] = {
+      {0, 2.0f, 0.0f, 0b11, 2 + 6},        // one cluster: six side quads around it
+      {1, 2.0f, 0.0f, 0b11, 2 + 6},
+      {2, 2.0f, 0.0f, 0b11, 2 + 8},        // each quad by itself: four sides each
+      {0, 1.0f, -0.25f, 0b01, 2 + 4},
+      {2, -1.0f, 0.1f, 0b10, 2 + 4},
+  };
+  for (const BevelCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " faces " << c.faces);
+    MNMesh m = fixtures::QuadGrid(2, 1);
+    BitArray sel(m.FNum());
+    for (int f = 0; f < 2; ++f) sel.Set(f, (c.faces >> f) & 1);
+    ASSERT_TRUE(qmk::BevelFaceSet(m, sel, c.height, c.outline, c.type));
+    ExpectValid(m);
+    EXPECT_EQ(LiveFaces(m), c.liveFaces);
+    for (int f = 0; f < 2; ++f) {
+      if (!sel[f]) continue;
+      Box3 cap;
+      for (int k = 0; k < m.F(f)->deg; ++k) cap += m.P(m.F(f)->vtx[k]);
+      EXPECT_FLOAT_EQ(cap.pmin.z, c.height);  // the cap keeps its index and moves by height
+      EXPECT_FLOAT_EQ(cap.pmax.z, c.height);
+      if (c.outline != 0.0f && c.type != 1) {  // a lone unit quad insets by outline all round
+        EXPECT_NEAR(cap.Width().x, 1.0f + 2 * c.outline, 1e-5f);
+        EXPECT_NEAR(cap.Width().y, 1.0f + 2 * c.outline, 1e-5f);
+      }
+    }
+  }
+}
+
+TEST(BevelFaceSet, NothingSelectedIsRefused) {
+  MNMesh m = fixtures::QuadGrid(2, 1);
+  EXPECT_FALSE(qmk::ExtrudeFaceSet(m, BitArray(m.FNum()), 1.0f, 0));
+  EXPECT_FALSE(qmk::ExtrudeFaceSet(m, BitArray(), 1.0f, 2));
+  ExpectValid(m);
+  EXPECT_EQ(LiveFaces(m), 2);
+}
+
+}  // namespace
