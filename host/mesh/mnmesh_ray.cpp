@@ -1,12 +1,18 @@
 // Ray casts against a polygon mesh. The live faces are cut into triangles (each face's own
 // triangulation) and kept in a bounding volume hierarchy built once: a binary tree of boxes
-// split at the median along the widest axis, leaves of a few triangles. The index remembers
-// the vertex positions and face corners it was built from and is rebuilt when they differ, so
-// callers may edit the mesh freely between casts; comparing costs far less than testing every
-// face. Triangle tests run in double precision with a little tolerance on the barycentric
-// bounds, so that a ray through a shared edge or corner hits at least one of its faces.
+// split at the median along the widest axis, leaves of a few triangles. Triangle tests run in
+// double precision with a little tolerance on the barycentric bounds, so that a ray through a
+// shared edge or corner hits at least one of its faces.
+//
+// Callers edit meshes freely between casts, so the index checks itself against the mesh on
+// every cast, cheaply: the vertex records are compared whole in one memory compare (any moved,
+// added or killed vertex shows), the face count must match, and each face a ray meets must
+// still have the corners and diagonals it had; otherwise the index is rebuilt. Edits that
+// keep every vertex and the face count yet change faces no ray has met since are the one
+// thing this cannot see (a dead face brought back to life, say).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "host/mesh/mnmesh_extrude.h"
 
@@ -40,50 +46,41 @@ void Cross(const double* a, const double* b, double* r) {
 struct MNRayIndex {
   std::vector<Tri> tris;
   std::vector<Node> nodes;
-  // What the index was built from.
-  std::vector<Point3> pos;
-  std::vector<int> faces;  // per face: -1 when dead, else deg, corners, diagonal count, diagonals
+  // What the index was built from: the vertex records, and per face (-1 when dead) an offset
+  // into sig, which holds the face's degree, corners, diagonal count and diagonals.
+  std::vector<MNVert> verts;
+  std::vector<int> faceAt, sig;
 
-  static void Signature(const MNFace& F, std::vector<int>& out) {
-    if (F.GetFlag(MN_DEAD)) {
-      out.push_back(-1);
-      return;
-    }
-    out.push_back(F.deg);
-    out.insert(out.end(), F.vtx.begin(), F.vtx.end());
-    out.push_back(F.diag.size());
-    out.insert(out.end(), F.diag.begin(), F.diag.end());
+  // Vertex records are compared whole: positions and flags (a vertex killed or moved shows).
+  bool VertsMatch(const std::vector<MNVert>& v) const {
+    static_assert(sizeof(MNVert) == sizeof(DWORD) + sizeof(Point3), "MNVert has padding");
+    return v.size() == verts.size() &&
+           (v.empty() || std::memcmp(v.data(), verts.data(), v.size() * sizeof(MNVert)) == 0);
   }
 
-  bool Matches(const MNMesh& m) const {
-    if (int(pos.size()) != m.VNum()) return false;
-    for (int v = 0; v < m.VNum(); ++v)
-      if (m.P(v) != pos[v]) return false;
-    size_t i = 0;
-    for (int f = 0; f < m.FNum(); ++f) {
-      const MNFace& F = *m.F(f);
-      if (i >= faces.size()) return false;
-      if (F.GetFlag(MN_DEAD)) {
-        if (faces[i++] != -1) return false;
-        continue;
-      }
-      if (faces[i++] != F.deg || i + F.deg + 1 + F.diag.size() > faces.size()) return false;
-      for (int v : F.vtx)
-        if (faces[i++] != v) return false;
-      if (faces[i++] != F.diag.size()) return false;
-      for (int d : F.diag)
-        if (faces[i++] != d) return false;
-    }
-    return i == faces.size();
+  bool FaceMatches(const MNFace& F, int f) const {
+    int i = faceAt[f];
+    if (i < 0 || F.GetFlag(MN_DEAD) || sig[i++] != F.deg) return false;
+    for (int v : F.vtx)
+      if (sig[i++] != v) return false;
+    if (sig[i++] != F.diag.size()) return false;
+    for (int d : F.diag)
+      if (sig[i++] != d) return false;
+    return true;
   }
 
-  void Build(const MNMesh& m) {
-    pos.resize(m.VNum());
-    for (int v = 0; v < m.VNum(); ++v) pos[v] = m.P(v);
+  void Build(const MNMesh& m, const std::vector<MNVert>& v) {
+    verts = v;
+    faceAt.assign(m.FNum(), -1);
     Tab<int> corners;
     for (int f = 0; f < m.FNum(); ++f) {
-      Signature(*m.F(f), faces);
-      if (m.F(f)->GetFlag(MN_DEAD)) continue;
+      const MNFace& F = *m.F(f);
+      if (F.GetFlag(MN_DEAD)) continue;
+      faceAt[f] = int(sig.size());
+      sig.push_back(F.deg);
+      sig.insert(sig.end(), F.vtx.begin(), F.vtx.end());
+      sig.push_back(F.diag.size());
+      sig.insert(sig.end(), F.diag.begin(), F.diag.end());
       corners.clear();
       m.GetTriangles(f, corners);
       for (int t = 0; t + 2 < corners.Count(); t += 3)
@@ -158,6 +155,75 @@ struct MNRayIndex {
     nodes[id].right = right;
     return id;
   }
+
+  enum Result { kMiss, kHit, kStale };
+
+  // Nearest hit; kStale when a face met on the way is no longer what the index holds.
+  Result Cast(const MNMesh& m, const double* o, const double* d, double& best, double& bu,
+              double& bv, int& bestTri) const {
+    best = INFINITY;
+    bestTri = -1;
+    if (nodes.empty()) return kMiss;
+    auto boxHit = [&](const Node& n) {
+      double t0 = 0, t1 = best;
+      for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+          if (o[i] < n.lo[i] || o[i] > n.hi[i]) return false;
+          continue;
+        }
+        double a = (n.lo[i] - o[i]) / d[i], b = (n.hi[i] - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+      }
+      return true;
+    };
+
+    // The tree is balanced by median splits, so its depth stays far below the stack size.
+    int stack[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+      const int id = stack[--top];
+      const Node& n = nodes[id];
+      if (!boxHit(n)) continue;
+      if (n.count == 0) {
+        stack[top++] = n.right;
+        stack[top++] = id + 1;
+        continue;
+      }
+      for (int t = n.first; t < n.first + n.count; ++t) {
+        const Tri& tr = tris[t];
+        if (tr.face >= m.FNum()) return kStale;
+        const MNFace& F = *m.F(tr.face);
+        if (!FaceMatches(F, tr.face)) return kStale;
+        const Point3 &A = m.P(F.vtx[tr.c[0]]), &B = m.P(F.vtx[tr.c[1]]), &C = m.P(F.vtx[tr.c[2]]);
+        double e1[3] = {double(B.x) - A.x, double(B.y) - A.y, double(B.z) - A.z};
+        double e2[3] = {double(C.x) - A.x, double(C.y) - A.y, double(C.z) - A.z};
+        double pv[3], qv[3];
+        Cross(d, e2, pv);
+        double det = Dot(e1, pv);
+        if (det == 0) continue;  // the ray runs in the triangle's plane
+        double inv = 1.0 / det;
+        double tv[3] = {o[0] - A.x, o[1] - A.y, o[2] - A.z};
+        double u = Dot(tv, pv) * inv;
+        if (u < -kBaryTolerance || u > 1 + kBaryTolerance) continue;
+        Cross(tv, e1, qv);
+        double v = Dot(d, qv) * inv;
+        if (v < -kBaryTolerance || u + v > 1 + kBaryTolerance) continue;
+        double s = Dot(e2, qv) * inv;
+        if (s < 0) continue;
+        if (s < best || (s == best && bestTri >= 0 && tr.face < tris[bestTri].face)) {
+          best = s;
+          bu = u;
+          bv = v;
+          bestTri = t;
+        }
+      }
+    }
+    return bestTri >= 0 ? kHit : kMiss;
+  }
 };
 
 bool MNMesh::IntersectRay(const Ray& ray, float& at, Point3& norm, int& face,
@@ -166,77 +232,22 @@ bool MNMesh::IntersectRay(const Ray& ray, float& at, Point3& norm, int& face,
   for (int i = 0; i < 3; ++i)
     if (!std::isfinite(o[i]) || !std::isfinite(d[i])) return false;
   if (d[0] == 0 && d[1] == 0 && d[2] == 0) return false;
-  if (!rayIndex_ || !rayIndex_->Matches(*this)) {
-    auto index = std::make_shared<MNRayIndex>();
-    index->Build(*this);
-    rayIndex_ = std::move(index);
-  }
-  const MNRayIndex& ix = *rayIndex_;
-  if (ix.nodes.empty()) return false;
 
-  double best = INFINITY, bu = 0, bv = 0;
+  double best = 0, bu = 0, bv = 0;
   int bestTri = -1;
-  auto boxHit = [&](const Node& n) {
-    double t0 = 0, t1 = best;
-    for (int i = 0; i < 3; ++i) {
-      if (d[i] == 0) {
-        if (o[i] < n.lo[i] || o[i] > n.hi[i]) return false;
-        continue;
-      }
-      double a = (n.lo[i] - o[i]) / d[i], b = (n.hi[i] - o[i]) / d[i];
-      if (a > b) std::swap(a, b);
-      t0 = std::max(t0, a);
-      t1 = std::min(t1, b);
-      if (t0 > t1) return false;
+  MNRayIndex::Result r = MNRayIndex::kStale;
+  for (int attempt = 0; attempt < 2 && r == MNRayIndex::kStale; ++attempt) {
+    if (attempt > 0 || !rayIndex_ || int(rayIndex_->faceAt.size()) != FNum() ||
+        !rayIndex_->VertsMatch(v_)) {
+      auto index = std::make_shared<MNRayIndex>();
+      index->Build(*this, v_);
+      rayIndex_ = std::move(index);
     }
-    return true;
-  };
-
-  int stack[64];
-  int top = 0;
-  stack[top++] = 0;
-  while (top > 0) {
-    const Node& n = ix.nodes[stack[--top]];
-    if (!boxHit(n)) continue;
-    if (n.count == 0) {
-      // The tree is balanced by median splits, so its depth stays far below the stack size.
-      int first = int(&n - ix.nodes.data()) + 1;
-      stack[top++] = n.right;
-      stack[top++] = first;
-      continue;
-    }
-    for (int t = n.first; t < n.first + n.count; ++t) {
-      const Tri& tr = ix.tris[t];
-      const MNFace& F = f_[tr.face];
-      const Point3 &A = v_[F.vtx[tr.c[0]]].p, &B = v_[F.vtx[tr.c[1]]].p,
-                   &C = v_[F.vtx[tr.c[2]]].p;
-      double e1[3] = {double(B.x) - A.x, double(B.y) - A.y, double(B.z) - A.z};
-      double e2[3] = {double(C.x) - A.x, double(C.y) - A.y, double(C.z) - A.z};
-      double pv[3], qv[3];
-      Cross(d, e2, pv);
-      double det = Dot(e1, pv);
-      if (det == 0) continue;  // the ray runs in the triangle's plane
-      double inv = 1.0 / det;
-      double tv[3] = {o[0] - A.x, o[1] - A.y, o[2] - A.z};
-      double u = Dot(tv, pv) * inv;
-      if (u < -kBaryTolerance || u > 1 + kBaryTolerance) continue;
-      Cross(tv, e1, qv);
-      double v = Dot(d, qv) * inv;
-      if (v < -kBaryTolerance || u + v > 1 + kBaryTolerance) continue;
-      double s = Dot(e2, qv) * inv;
-      if (s < 0) continue;
-      bool nearer = s < best || (s == best && bestTri >= 0 && tr.face < ix.tris[bestTri].face);
-      if (nearer) {
-        best = s;
-        bu = u;
-        bv = v;
-        bestTri = t;
-      }
-    }
+    r = rayIndex_->Cast(*this, o, d, best, bu, bv, bestTri);
   }
-  if (bestTri < 0) return false;
+  if (r != MNRayIndex::kHit) return false;
 
-  const Tri& tr = ix.tris[bestTri];
+  const Tri& tr = rayIndex_->tris[bestTri];
   at = float(best);
   face = tr.face;
   norm = GetFaceNormal(face, true);

@@ -135,6 +135,12 @@ TEST(MNMeshIntersectRay, EditsBetweenCastsAreSeen) {
   ASSERT_TRUE(copy.IntersectRay(ray, at, n));
   EXPECT_FLOAT_EQ(at, 5.0f);
 
+  // Moved away whole: the old place is empty, the new one is hit.
+  MNMesh moved = copy;
+  moved.Transform(TransMatrix(Point3(10, 0, 0)));
+  EXPECT_FALSE(moved.IntersectRay(ray, at, n));
+  EXPECT_TRUE(moved.IntersectRay(Ray(Point3(11.5f, 1.5f, 5), kDown), at, n));
+
   // A dead face is no longer hit; the ray goes through the hole.
   m.F(5)->SetFlag(MN_DEAD);
   EXPECT_FALSE(m.IntersectRay(ray, at, n));
