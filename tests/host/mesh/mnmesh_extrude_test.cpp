@@ -178,6 +178,46 @@ TEST(MNMeshExtrude, ClosedSolidAfterLiftingAQuad) {
   for (int e = 0; e < 4; ++e) EXPECT_LT(m.E(e)->f2, 0) << "base edge " << e;
 }
 
+TEST(MNMeshExtrude, SlabsAboveAndBelowASlopeMeetAlongTheirOpenBases) {
+  // A: the roof lifted 3 along its cluster normal. B: the roof flipped, then lifted 1 along
+  // its (now downward) normal. Every border edge of the roof keeps its index in both, at the
+  // base of one side face each, and the two run opposite ways over the same points, so
+  // welding A's and B's bases closes a solid; on the eave the two walls face the same way.
+  const MNMesh roof = fixtures::GableRoof();
+  auto slab = [&](bool flip, float height) {
+    MNMesh m = roof;
+    for (int f = 0; f < m.FNum(); ++f) {
+      if (flip) m.FlipNormal(f);
+      m.F(f)->SetFlag(MN_USER);
+    }
+    MNChamferData mcd;
+    EXPECT_TRUE(Extrude(m, 0, mcd));
+    Tab<Point3> d;
+    mcd.GetDelta(height, d);
+    for (int v = 0; v < m.VNum(); ++v) m.P(v) += d[v];
+    EXPECT_TRUE(Valid(m));
+    return m;
+  };
+  const MNMesh a = slab(false, 3.0f), b = slab(true, 1.0f);
+  EXPECT_FLOAT_EQ(a.GetFaceCenter(0).z, roof.GetFaceCenter(0).z + 3.0f);
+  EXPECT_FLOAT_EQ(b.GetFaceCenter(0).z, roof.GetFaceCenter(0).z - 1.0f);
+  const int eave = roof.FindEdge(0, 1);
+  for (int e = 0; e < roof.ENum(); ++e) {
+    if (roof.E(e)->f2 >= 0) continue;
+    SCOPED_TRACE(e);
+    for (const MNMesh* m : {&a, &b}) {
+      EXPECT_GE(m->E(e)->f1, roof.FNum());
+      EXPECT_LT(m->E(e)->f2, 0);
+    }
+    EXPECT_EQ(a.P(a.E(e)->v1), b.P(b.E(e)->v2));
+    EXPECT_EQ(a.P(a.E(e)->v2), b.P(b.E(e)->v1));
+    if (e == eave) {
+      EXPECT_LT(a.GetFaceNormal(a.E(e)->f1, true).y, -0.9f);
+      EXPECT_LT(b.GetFaceNormal(b.E(e)->f1, true).y, -0.9f);
+    }
+  }
+}
+
 TEST(MNMeshExtrude, RefusedWithoutFacesInScopeAndLeavesTheMeshAlone) {
   MNMesh m = fixtures::QuadGrid(2, 2);
   m.InitMap(1);
