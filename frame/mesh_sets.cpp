@@ -35,6 +35,17 @@ BitArray VertexSetEdges(const MNMesh& mesh, const BitArray& verts) {
   return out;
 }
 
+int VertexEdgeCount(const MNMesh& mesh, int v) {
+  if (v < 0 || v >= mesh.VNum()) return 0;
+  int n = 0;
+  if (mesh.FilledIn()) {
+    for (int e : mesh.VEdges(v)) n += !mesh.E(e)->GetFlag(MN_DEAD) && mesh.E(e)->Uses(v);
+  } else {
+    for (int e = 0; e < mesh.ENum(); ++e) n += !mesh.E(e)->GetFlag(MN_DEAD) && mesh.E(e)->Uses(v);
+  }
+  return n;
+}
+
 BitArray VertexEdges(const MNMesh& mesh, int v) {
   // The adjacency list answers without a scan of every edge; callers ask vertex by vertex.
   if (mesh.FilledIn() && v >= 0 && v < mesh.VNum()) {

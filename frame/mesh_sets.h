@@ -28,6 +28,9 @@ float RoundHalfAway(float v);
 BitArray VertexSetEdges(const MNMesh& mesh, const BitArray& verts);
 // Live edges using vertex v.
 BitArray VertexEdges(const MNMesh& mesh, int v);
+// VertexEdges(mesh, v).NumberSet() without building the set: cheap enough to ask for every
+// vertex of a large mesh.
+int VertexEdgeCount(const MNMesh& mesh, int v);
 // Vertices at an end of a live edge of the set.
 BitArray EdgeSetVertices(const MNMesh& mesh, const BitArray& edges);
 // Live faces with an edge in the set.

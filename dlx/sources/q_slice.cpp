@@ -101,7 +101,7 @@ void SliceMesh(MNMesh& mm, const QSlice& s, const ModContext& mc) {
   for (int i = 0; i < mm.VNum(); ++i) {
     const MNVert* v = mm.V(i);
     if (v->GetFlag(MN_DEAD) || v->GetFlag(MN_USER)) continue;
-    if (qmk::VertexEdges(mm, i).NumberSet() == 2) mm.RemoveVertex(i);
+    if (qmk::VertexEdgeCount(mm, i) == 2) mm.RemoveVertex(i);
   }
   mm.CollapseDeadStructs();
   qmk::ClearSelectionFlags(mm);

@@ -52,6 +52,7 @@ TEST(MeshSetsQueries, EdgesOfVerticesSkipDeadEdges) {
   BitArray after = VertexEdges(m, 4);
   EXPECT_EQ(after.NumberSet(), 3);
   EXPECT_FALSE(after[e]);
+  for (int v = 0; v < m.VNum(); ++v) EXPECT_EQ(VertexEdgeCount(m, v), VertexEdges(m, v).NumberSet());
   EXPECT_FALSE(VertexSetEdges(m, Set(9, {1, 4}))[e]);
 
   // A set shorter than the mesh reads as padded with clear bits.
