@@ -24,3 +24,5 @@ constexpr int IDS_QSECTIONBOX = 26;
 
 // Panel templates.
 constexpr int IDD_QSLICE = 101;
+constexpr int IDD_QARRAY = 102;
+constexpr int IDD_QSCALE = 107;

@@ -11,7 +11,17 @@ class SmallIntVec {
 
   SmallIntVec() = default;
   SmallIntVec(std::initializer_list<int> l) { assign(l.begin(), int(l.size())); }
-  SmallIntVec(const SmallIntVec& o) { assign(o.data(), o.size_); }
+  SmallIntVec(const SmallIntVec& o) {
+    // Another list's data always spans at least kInline entries, so a short list copies as
+    // one fixed block: mesh copies make millions of these, and the long case stays out of line
+    // so that this one inlines.
+    if (o.size_ <= kInline) {
+      std::memcpy(inl_, o.data(), sizeof(inl_));
+      size_ = o.size_;
+    } else {
+      CopyLong(o);
+    }
+  }
   SmallIntVec(SmallIntVec&& o) noexcept { steal(o); }
   SmallIntVec& operator=(const SmallIntVec& o) {
     if (this != &o) assign(o.data(), o.size_);
@@ -68,6 +78,16 @@ class SmallIntVec {
     std::memmove(d + at, d + at + 1, sizeof(int) * (size_ - 1 - at));
     --size_;
   }
+  // Adds add to every entry that is not negative (negative entries mean "none" and stay).
+  // Inline lists are shifted as one fixed block: mesh appends renumber millions of lists.
+  void ShiftIndices(int add) {
+    int* d = data();
+    if (cap_ == kInline) {
+      for (int k = 0; k < kInline; ++k) d[k] = d[k] < 0 ? d[k] : d[k] + add;
+    } else {
+      for (int k = 0; k < size_; ++k) d[k] = d[k] < 0 ? d[k] : d[k] + add;
+    }
+  }
   // Removes the first entry equal to x; false when there is none.
   bool remove_value(int x) {
     int i = find(x);
@@ -93,6 +113,7 @@ class SmallIntVec {
   }
 
  private:
+  __attribute__((noinline)) void CopyLong(const SmallIntVec& o) { assign(o.data(), o.size_); }
   void release() {
     if (cap_ > kInline) delete[] heap_;
     cap_ = kInline;
@@ -110,8 +131,10 @@ class SmallIntVec {
     o.size_ = 0;
   }
 
+  // Unused inline entries hold zeros or old entries, never indeterminate values, so whole
+  // inline blocks may be read and shifted.
   union {
-    int inl_[kInline];
+    int inl_[kInline] = {0, 0, 0, 0};
     int* heap_;
   };
   int size_ = 0;

@@ -28,6 +28,12 @@ bool HasRepeat(const SmallIntVec& c) {
   return std::adjacent_find(s.begin(), s.end()) != s.end();
 }
 
+// Room for n more entries, growing geometrically so that repeated appends stay linear.
+template <class V>
+void Grow(V& v, size_t n) {
+  if (v.size() + n > v.capacity()) v.reserve(std::max(v.size() + n, 2 * v.capacity()));
+}
+
 }  // namespace
 
 std::vector<MNMap> MNMesh::DeadMaps(int n) {
@@ -189,56 +195,61 @@ MNMesh& MNMesh::operator+=(const MNMesh& from) {
       }
     }
     m.f.resize(nf);
+    Grow(m.f, from.f_.size());
     if (theirs) {
       const MNMap& o = *from.M(ch);
       int off = m.v.Count();
+      Grow(m.v, o.v.size());
       m.v.insert(m.v.end(), o.v.begin(), o.v.end());
       for (int i = 0; i < from.FNum(); ++i) {
-        MNMapFace mf;
         if (i < o.FNum()) {
-          mf = o.f[i];
-          for (int& t : mf.tv) t += off;
+          m.f.emplace_back(o.f[i]).tv.ShiftIndices(off);
         } else {
-          mf.SetSize(from.f_[i].deg);  // a short channel never indexes past its end
+          m.f.emplace_back().SetSize(from.f_[i].deg);  // a short channel never indexes past its end
         }
-        m.f.push_back(std::move(mf));
       }
     } else {
       int zero = m.v.Append(UVVert());
       for (int i = 0; i < from.FNum(); ++i) {
-        MNMapFace mf;
+        MNMapFace& mf = m.f.emplace_back();
         mf.SetSize(from.f_[i].deg);
         std::fill(mf.tv.begin(), mf.tv.end(), zero);
-        m.f.push_back(std::move(mf));
       }
     }
   }
 
+  // Each record is copied into place and renumbered while it is still in cache.
+  Grow(v_, from.v_.size());
   v_.insert(v_.end(), from.v_.begin(), from.v_.end());
   vedg_.resize(nv);
   vfac_.resize(nv);
-  for (int i = 0; i < from.VNum(); ++i) {
-    SmallIntVec ve, vf;
-    if (i < int(from.vedg_.size()))
-      for (int e : from.vedg_[i]) ve.push_back(e + ne);
-    if (i < int(from.vfac_.size()))
-      for (int f : from.vfac_[i]) vf.push_back(f + nf);
-    vedg_.push_back(std::move(ve));
-    vfac_.push_back(std::move(vf));
+  Grow(vedg_, from.v_.size());
+  Grow(vfac_, from.v_.size());
+  const int listed = std::min({from.VNum(), int(from.vedg_.size()), int(from.vfac_.size())});
+  for (int i = 0; i < listed; ++i) {
+    vedg_.emplace_back(from.vedg_[i]).ShiftIndices(ne);
+    vfac_.emplace_back(from.vfac_[i]).ShiftIndices(nf);
   }
+  for (int i = listed; i < from.VNum(); ++i) {
+    SmallIntVec& ve = i < int(from.vedg_.size()) ? vedg_.emplace_back(from.vedg_[i]) : vedg_.emplace_back();
+    ve.ShiftIndices(ne);
+    SmallIntVec& vf = i < int(from.vfac_.size()) ? vfac_.emplace_back(from.vfac_[i]) : vfac_.emplace_back();
+    vf.ShiftIndices(nf);
+  }
+  Grow(e_, from.e_.size());
   for (const MNEdge& src : from.e_) {
-    MNEdge e = src;
+    MNEdge e = src;  // renumbered in registers, stored once
     e.v1 += nv;
     e.v2 += nv;
     e.f1 = e.f1 < 0 ? -1 : e.f1 + nf;
     e.f2 = e.f2 < 0 ? -1 : e.f2 + nf;
     e_.push_back(e);
   }
+  Grow(f_, from.f_.size());
   for (const MNFace& src : from.f_) {
-    MNFace f = src;
-    for (int& v : f.vtx) v += nv;
-    for (int& e : f.edg) e = e < 0 ? -1 : e + ne;
-    f_.push_back(std::move(f));
+    MNFace& f = f_.emplace_back(src);
+    f.vtx.ShiftIndices(nv);
+    f.edg.ShiftIndices(ne);
   }
   SetFlag(MN_MESH_FILLED_IN, filled);
   return *this;
