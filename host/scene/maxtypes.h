@@ -76,6 +76,7 @@ constexpr SClass_ID CTRL_FLOAT_CLASS_ID = 0x9003;
 constexpr SClass_ID CTRL_POINT3_CLASS_ID = 0x900B;
 constexpr SClass_ID CTRL_MATRIX3_CLASS_ID = 0x9008;
 constexpr SClass_ID UTILITY_CLASS_ID = 0x1020;
+constexpr SClass_ID UVGEN_CLASS_ID = 0xC20;  // texture coordinate generators of maps
 
 // Results of Save and Load.
 enum IOResult { IO_OK = 0, IO_ERROR = 1, IO_END = 2 };

@@ -7,6 +7,7 @@
 
 #include "host/scene/classdesc.h"
 #include "host/scene/inode.h"
+#include "host/scene/materials.h"
 
 namespace {
 
@@ -354,4 +355,5 @@ void RegisterHostClasses(ClassDirectory& dir) {
                                                          GetSphereDesc(), &tri, &poly, &spline, &deriv,
                                                          &wsmDeriv, &node, &block})
     dir.Register(cd);
+  RegisterMaterialClasses(dir);
 }

@@ -63,7 +63,13 @@ Value SceneClassValue::call(Interp& ip, const CallArgs& args) {
                 sc == WSM_OBJECT_CLASS_ID;
   if (!placed) {
     Value v = InstanceToValue(t);  // holds the instance from here on
-    ApplyParameters(ip, t, args, nullptr, cls);
+    if (const InstanceProps* props = FindInstanceProps(ip, sc); props && props->created)
+      props->created(ip, t, args);
+    for (int k = 0; k < args.num_keys(); ++k) {
+      const KeyArg& key = args.key_at(k);
+      if (!SetInstanceProperty(ip, t, key.name, key.value))
+        throw RuntimeError(cls + " has no parameter " + key.name);
+    }
     return v;
   }
   auto* obj = static_cast<Object*>(t);
@@ -381,4 +387,6 @@ void RegisterSceneLibrary(Interp& ip) {
   scenelib::RegisterSettings(ip);
   scenelib::RegisterFiles(ip);
   scenelib::RegisterPanels(ip);
+  scenelib::RegisterMaterials(ip);
+  scenelib::RegisterBitmaps(ip);
 }

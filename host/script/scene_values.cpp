@@ -2,6 +2,7 @@
 #include "host/script/scene_values.h"
 
 #include <cmath>
+#include <map>
 
 #include "host/scene/hold.h"
 #include "host/scene/interface.h"
@@ -89,15 +90,70 @@ Object* BaseOf(INode* n) {
 
 }  // namespace
 
+namespace {
+
+// Materials, maps and their coordinate generators are known to scripts by their internal
+// names (StandardMaterial), while they show their display names (Standard).
+bool ScriptUsesInternalName(SClass_ID sc) {
+  return sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID || sc == UVGEN_CLASS_ID;
+}
+
+bool IsMtlBase(ReferenceTarget* t) {
+  SClass_ID sc = t->SuperClassID();
+  return sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID;
+}
+
+}  // namespace
+
 std::string ScriptClassName(ClassDesc* cd) {
-  return cd ? Underscored(Narrow(cd->ClassName())) : "UndefinedClass";
+  if (!cd) return "UndefinedClass";
+  if (ScriptUsesInternalName(cd->SuperClassID()) && cd->InternalName()) return Narrow(cd->InternalName());
+  return Underscored(Narrow(cd->ClassName()));
 }
 
 std::string ScriptClassName(Animatable* a) {
   if (!a) return "UndefinedClass";
+  if (ScriptUsesInternalName(a->SuperClassID()))
+    if (ClassDesc* cd = ClassDirectory::Get().FindClass(a->SuperClassID(), a->ClassID()))
+      return ScriptClassName(cd);
   MSTR n;
   a->GetClassName(n);
   return Underscored(Narrow(n));
+}
+
+namespace {
+
+struct InstancePropsTable : Interp::Extension {
+  std::map<SClass_ID, InstanceProps> bySuperClass;
+};
+
+}  // namespace
+
+void RegisterInstanceProps(Interp& ip, SClass_ID sclass, const InstanceProps& props) {
+  auto* table = static_cast<InstancePropsTable*>(ip.GetExtension("instanceProps"));
+  if (!table) {
+    auto made = std::make_unique<InstancePropsTable>();
+    table = made.get();
+    ip.SetExtension("instanceProps", std::move(made));
+  }
+  table->bySuperClass[sclass] = props;
+}
+
+const InstanceProps* FindInstanceProps(Interp& ip, SClass_ID sclass) {
+  auto* table = static_cast<InstancePropsTable*>(ip.GetExtension("instanceProps"));
+  if (!table) return nullptr;
+  auto it = table->bySuperClass.find(sclass);
+  return it == table->bySuperClass.end() ? nullptr : &it->second;
+}
+
+bool SetInstanceProperty(Interp& ip, ReferenceTarget* t, const std::string& name, const Value& v) {
+  const InstanceProps* props = FindInstanceProps(ip, t->SuperClassID());
+  if (props && props->set && props->set(ip, t, name, v)) return true;
+  if (name == "name" && IsMtlBase(t)) {
+    static_cast<MtlBase*>(t)->SetName(Wide(v.to_string()));
+    return true;
+  }
+  return SetParameter(ip, t, name, v);
 }
 
 Value NodeToValue(INode* n) { return n ? Value::object(new NodeValue(n)) : Value(); }
@@ -216,7 +272,12 @@ bool SetParameter(Interp&, Animatable* a, const std::string& name, const Value& 
     // A node offered by a script passes the validator as a pick would; clearing never asks.
     if (type == TYPE_INODE && p.r && !pb->Validate(id, p))
       throw RuntimeError("the parameter " + name + " refuses ", v);
-    pb->SetValue(id, Now(), p);
+    // The block refuses a target of the wrong kind (a material offered as a map).
+    if (!pb->SetValue(id, Now(), p) && IsRefParamType(type))
+      throw ConversionError(v, type == TYPE_MTL      ? "Material"
+                               : type == TYPE_TEXMAP ? "TextureMap"
+                               : type == TYPE_INODE  ? "Node"
+                                                     : "MAXObject");
     return true;
   }
   return false;
@@ -378,10 +439,7 @@ std::string InstanceValue::print_form() const {
   ReferenceTarget* t = ref_->Get();
   if (!t) return "<Deleted object>";
   std::string cls = ScriptClassName(t);
-  if (t->SuperClassID() == MATERIAL_CLASS_ID || t->SuperClassID() == TEXMAP_CLASS_ID) {
-    std::string n = Narrow(static_cast<MtlBase*>(t)->GetName());
-    return n + ":" + cls;
-  }
+  if (IsMtlBase(t)) return Narrow(static_cast<MtlBase*>(t)->GetName()) + ":" + Narrow(t->ClassName());
   return cls + ":" + cls;
 }
 
@@ -416,8 +474,11 @@ FPInterfaceDesc* FindMixin(ReferenceTarget* t, const std::string& name, bool* is
 
 Value InstanceValue::get_prop(Interp& ip, const std::string& name) {
   ReferenceTarget* t = target();
-  if (name == "name" && (t->SuperClassID() == MATERIAL_CLASS_ID || t->SuperClassID() == TEXMAP_CLASS_ID))
-    return Value::string(Narrow(static_cast<MtlBase*>(t)->GetName()));
+  if (const InstanceProps* props = FindInstanceProps(ip, t->SuperClassID()); props && props->get) {
+    Value out;
+    if (props->get(ip, t, name, &out)) return out;
+  }
+  if (name == "name" && IsMtlBase(t)) return Value::string(Narrow(static_cast<MtlBase*>(t)->GetName()));
   bool found;
   Value v = GetParameter(ip, t, name, &found);
   if (found) return v;
@@ -434,11 +495,7 @@ Value InstanceValue::get_prop(Interp& ip, const std::string& name) {
 
 void InstanceValue::set_prop(Interp& ip, const std::string& name, const Value& v) {
   ReferenceTarget* t = target();
-  if (name == "name" && (t->SuperClassID() == MATERIAL_CLASS_ID || t->SuperClassID() == TEXMAP_CLASS_ID)) {
-    static_cast<MtlBase*>(t)->SetName(Wide(v.to_string()));
-    return;
-  }
-  if (SetParameter(ip, t, name, v)) return;
+  if (SetInstanceProperty(ip, t, name, v)) return;
   bool is_fn = false;
   if (FPInterfaceDesc* d = FindMixin(t, name, &is_fn); d && !is_fn) {
     Value keep = Value::object(new InterfaceValue(d, Value::object(this)));
@@ -446,6 +503,21 @@ void InstanceValue::set_prop(Interp& ip, const std::string& name, const Value& v
     return;
   }
   throw UnknownPropertyError(name, Value::object(this));
+}
+
+Value InstanceValue::get_index(Interp& ip, const Value& index) {
+  ReferenceTarget* t = target();
+  const InstanceProps* props = FindInstanceProps(ip, t->SuperClassID());
+  Value out;
+  if (props && props->get_index && props->get_index(ip, t, index, &out)) return out;
+  return ScriptObject::get_index(ip, index);
+}
+
+void InstanceValue::set_index(Interp& ip, const Value& index, const Value& v) {
+  ReferenceTarget* t = target();
+  const InstanceProps* props = FindInstanceProps(ip, t->SuperClassID());
+  if (props && props->set_index && props->set_index(ip, t, index, v)) return;
+  ScriptObject::set_index(ip, index, v);
 }
 
 // Classes.
@@ -460,6 +532,7 @@ std::string SceneClassValue::class_name() const {
     case WSM_OBJECT_CLASS_ID: return "SpacewarpObject";
     case MATERIAL_CLASS_ID: return "Material";
     case TEXMAP_CLASS_ID: return "TextureMap";
+    case UVGEN_CLASS_ID: return "UVGenClass";
     case HELPER_CLASS_ID: return "Helper";
     default: return "MAXClass";
   }

@@ -54,6 +54,8 @@ class InstanceValue : public ScriptObject {
   std::string class_name() const override;
   Value get_prop(Interp& ip, const std::string& name) override;
   void set_prop(Interp& ip, const std::string& name, const Value& v) override;
+  Value get_index(Interp& ip, const Value& index) override;
+  void set_index(Interp& ip, const Value& index, const Value& v) override;
   bool equals(const ScriptObject& other) const override;
   // The instance; raises an error when the host deleted it.
   ReferenceTarget* target() const;
@@ -96,6 +98,23 @@ class InterfaceValue : public ScriptObject {
   FPInterfaceDesc* desc_;
   Value owner_;
 };
+
+// Script properties a family of classes (one super class) serves itself, beyond the
+// parameters of its blocks: materials' numsubs and sub-material slots, maps' coords. Each
+// function answers false for a name or index that is not its own.
+struct InstanceProps {
+  bool (*get)(Interp&, ReferenceTarget*, const std::string& name, Value* out) = nullptr;
+  bool (*set)(Interp&, ReferenceTarget*, const std::string& name, const Value& v) = nullptr;
+  bool (*get_index)(Interp&, ReferenceTarget*, const Value& index, Value* out) = nullptr;
+  bool (*set_index)(Interp&, ReferenceTarget*, const Value& index, const Value& v) = nullptr;
+  // Runs when a script made an instance, before its keyword arguments apply.
+  void (*created)(Interp&, ReferenceTarget*, const CallArgs& args) = nullptr;
+};
+void RegisterInstanceProps(Interp& ip, SClass_ID sclass, const InstanceProps& props);
+const InstanceProps* FindInstanceProps(Interp& ip, SClass_ID sclass);
+// Sets a property of an instance that is not a node: the family's own properties, a
+// material's or map's name, then block parameters. False when it has none of that name.
+bool SetInstanceProperty(Interp& ip, ReferenceTarget* t, const std::string& name, const Value& v);
 
 // The script name of a host class: its name with spaces as underscores ("Editable_Mesh").
 std::string ScriptClassName(ClassDesc* cd);
