@@ -440,6 +440,9 @@ BOOL IParamBlock2::Set(ParamID id, TimeValue t, PB2Value v, int tabIndex) {
     Slot after = slots_[i];
     theHold.Put(new PBRestore(this, id, before, after));
   }
+  // A target the parameter let go of is freed once nothing keeps it (the undo record just
+  // made keeps it while the step lives); Store could not, as the record did not exist yet.
+  if (IsRefParamType(d.type) && before.v.r && before.v.r != slots_[i].v.r) before.v.r->MaybeAutoDelete();
   NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
   if (map_) map_->Invalidate(id);
   return TRUE;

@@ -89,30 +89,45 @@ void UVGen::SetVOffs(float f, TimeValue t) {
 }
 int UVGen::GetMapChannel() { return pblock ? pblock->GetInt(uv_map_channel) : 1; }
 
-Point2 UVGen::Transform(TimeValue t, Point2 uv, bool* inside) {
-  float a = pblock ? DegToRad(pblock->GetFloat(uv_w_angle, t)) : 0.0f;
-  float x = uv.x - 0.5f, y = uv.y - 0.5f;
-  if (a != 0.0f) {
-    float c = std::cos(a), s = std::sin(a);
-    float rx = c * x + s * y, ry = -s * x + c * y;
-    x = rx;
-    y = ry;
+const UVGen::Cache& UVGen::Current(TimeValue t) {
+  if (cache_.valid && cache_.t == t) return cache_;
+  Cache c;
+  c.valid = true;
+  c.t = t;
+  if (pblock) {
+    float a = DegToRad(pblock->GetFloat(uv_w_angle, t));
+    c.cosW = std::cos(a);
+    c.sinW = std::sin(a);
+    c.uOffs = pblock->GetFloat(uv_u_offset, t);
+    c.vOffs = pblock->GetFloat(uv_v_offset, t);
+    c.uScl = pblock->GetFloat(uv_u_tiling, t);
+    c.vScl = pblock->GetFloat(uv_v_tiling, t);
+    c.uTile = pblock->GetInt(uv_u_tile, t) != 0;
+    c.vTile = pblock->GetInt(uv_v_tile, t) != 0;
   }
-  Point2 p((x - GetUOffs(t)) * GetUScl(t) + 0.5f, (y - GetVOffs(t)) * GetVScl(t) + 0.5f);
-  bool uTile = !pblock || pblock->GetInt(uv_u_tile, t) != 0;
-  bool vTile = !pblock || pblock->GetInt(uv_v_tile, t) != 0;
+  cache_ = c;
+  return cache_;
+}
+
+Point2 UVGen::Transform(TimeValue t, Point2 uv, bool* inside) {
+  const Cache& c = Current(t);
+  float x = uv.x - 0.5f, y = uv.y - 0.5f;
+  float rx = c.cosW * x + c.sinW * y, ry = -c.sinW * x + c.cosW * y;
+  Point2 p((rx - c.uOffs) * c.uScl + 0.5f, (ry - c.vOffs) * c.vScl + 0.5f);
   if (inside)
-    *inside = (uTile || (p.x >= 0.0f && p.x <= 1.0f)) && (vTile || (p.y >= 0.0f && p.y <= 1.0f));
+    *inside = (c.uTile || (p.x >= 0.0f && p.x <= 1.0f)) && (c.vTile || (p.y >= 0.0f && p.y <= 1.0f));
   return p;
 }
 
 void UVGen::SetReference(int i, RefTargetHandle r) {
   if (i == 0) pblock = AsBlock(r);
+  cache_.valid = false;
 }
 
 RefResult UVGen::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
                                   RefMessage message, BOOL) {
   if (message == REFMSG_TARGET_DELETED && hTarget == pblock) pblock = nullptr;
+  cache_.valid = false;
   return REF_SUCCEED;
 }
 
@@ -160,34 +175,49 @@ void BitmapTex::ReloadBitmapAndUpdate() {
   if (bitmap_) bitmap_->DeleteThis();
   bitmap_ = nullptr;
   loadedName_.clear();
+  cache_.valid = false;
+}
+
+const BitmapTex::Cache& BitmapTex::Current(TimeValue t) {
+  if (cache_.valid && cache_.t == t) return cache_;
+  Cache c;
+  c.valid = true;
+  c.t = t;
+  if (pblock) {
+    c.apply = pblock->GetInt(bmtex_apply, t) != 0;
+    c.place = pblock->GetInt(bmtex_crop_place, t) != 0;
+    c.cu = pblock->GetFloat(bmtex_clipu, t);
+    c.cv = pblock->GetFloat(bmtex_clipv, t);
+    c.cw = pblock->GetFloat(bmtex_clipw, t);
+    c.ch = pblock->GetFloat(bmtex_cliph, t);
+  }
+  GetBitmap(t);
+  cache_ = c;
+  return cache_;
 }
 
 AColor BitmapTex::EvalColorUV(TimeValue t, float u, float v) {
-  Bitmap* bm = GetBitmap(t);
+  const Cache& c = Current(t);
+  Bitmap* bm = bitmap_;
   if (!bm) return AColor(0.0f, 0.0f, 0.0f, 0.0f);
   bool inside = true;
   Point2 p = uvGen ? uvGen->Transform(t, Point2(u, v), &inside) : Point2(u, v);
   if (!inside) return AColor(0.0f, 0.0f, 0.0f, 0.0f);
   // Image fractions: x from the left, y from the top line down.
   float x = Wrap(p.x), y = 1.0f - Wrap(p.y);
-  if (pblock && pblock->GetInt(bmtex_apply, t)) {
-    float cu = pblock->GetFloat(bmtex_clipu, t), cv = pblock->GetFloat(bmtex_clipv, t);
-    float cw = pblock->GetFloat(bmtex_clipw, t), ch = pblock->GetFloat(bmtex_cliph, t);
-    if (pblock->GetInt(bmtex_crop_place, t) == 0) {
-      x = cu + x * cw;
-      y = cv + y * ch;
-    } else {
-      if (cw <= 0.0f || ch <= 0.0f || x < cu || x > cu + cw || y < cv || y > cv + ch)
-        return AColor(0.0f, 0.0f, 0.0f, 0.0f);
-      x = (x - cu) / cw;
-      y = (y - cv) / ch;
-    }
+  if (c.apply && !c.place) {
+    x = c.cu + x * c.cw;
+    y = c.cv + y * c.ch;
+  } else if (c.apply) {
+    if (c.cw <= 0.0f || c.ch <= 0.0f || x < c.cu || x > c.cu + c.cw || y < c.cv || y > c.cv + c.ch)
+      return AColor(0.0f, 0.0f, 0.0f, 0.0f);
+    x = (x - c.cu) / c.cw;
+    y = (y - c.cv) / c.ch;
   }
   int px = std::clamp(int(x * float(bm->Width())), 0, bm->Width() - 1);
   int py = std::clamp(int(y * float(bm->Height())), 0, bm->Height() - 1);
-  BMM_Color_64 c;
-  bm->GetLinearPixels(px, py, 1, &c);
-  return AColor(c.r / 65535.0f, c.g / 65535.0f, c.b / 65535.0f, c.a / 65535.0f);
+  const BMM_Color_64& s = bm->Pixels()[size_t(py) * size_t(bm->Width()) + size_t(px)];
+  return AColor(s.r / 65535.0f, s.g / 65535.0f, s.b / 65535.0f, s.a / 65535.0f);
 }
 
 RefTargetHandle BitmapTex::GetReference(int i) {
@@ -197,6 +227,7 @@ RefTargetHandle BitmapTex::GetReference(int i) {
 void BitmapTex::SetReference(int i, RefTargetHandle r) {
   if (i == 0) pblock = AsBlock(r);
   if (i == 1) uvGen = AsUVGen(r);
+  cache_.valid = false;
 }
 
 RefResult BitmapTex::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
@@ -205,6 +236,7 @@ RefResult BitmapTex::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, 
     if (hTarget == pblock) pblock = nullptr;
     if (hTarget == uvGen) uvGen = nullptr;
   }
+  cache_.valid = false;
   return REF_SUCCEED;
 }
 
@@ -243,14 +275,30 @@ MSTR Checker::GetSubTexmapSlotName(int i) {
   return i == 0 ? MSTR(_M("Color 1")) : i == 1 ? MSTR(_M("Color 2")) : MSTR();
 }
 
+const Checker::Cache& Checker::Current(TimeValue t) {
+  if (cache_.valid && cache_.t == t) return cache_;
+  Cache c;
+  c.valid = true;
+  c.t = t;
+  if (pblock) {
+    for (int k = 0; k < 2; ++k) {
+      Point3 col = pblock->GetPoint3(k == 0 ? checker_color1 : checker_color2, t);
+      c.color[k] = AColor(col.x, col.y, col.z, 1.0f);
+      if (pblock->GetInt(k == 0 ? checker_map1_on : checker_map2_on, t))
+        c.mapRef[k] = pblock->IDtoIndex(k == 0 ? checker_map1 : checker_map2);
+    }
+  }
+  cache_ = c;
+  return cache_;
+}
+
 AColor Checker::EvalColorUV(TimeValue t, float u, float v) {
+  const Cache& c = Current(t);
   Point2 p = uvGen ? uvGen->Transform(t, Point2(u, v), nullptr) : Point2(u, v);
   int k = (int(std::floor(Wrap(p.x) * 2.0f)) + int(std::floor(Wrap(p.y) * 2.0f))) % 2;
-  if (!pblock) return AColor();
-  Texmap* m = GetSubTexmap(k);
-  if (m && pblock->GetInt(k == 0 ? checker_map1_on : checker_map2_on, t)) return m->EvalColorUV(t, u, v);
-  Point3 c = pblock->GetPoint3(k == 0 ? checker_color1 : checker_color2, t);
-  return AColor(c.x, c.y, c.z, 1.0f);
+  // The sub-map is looked up each time: a deleted map leaves the block without telling us.
+  Texmap* m = c.mapRef[k] >= 0 && pblock ? AsTexmap(pblock->GetReference(c.mapRef[k])) : nullptr;
+  return m ? m->EvalColorUV(t, u, v) : c.color[k];
 }
 
 RefTargetHandle Checker::GetReference(int i) {
@@ -260,6 +308,7 @@ RefTargetHandle Checker::GetReference(int i) {
 void Checker::SetReference(int i, RefTargetHandle r) {
   if (i == 0) pblock = AsBlock(r);
   if (i == 1) uvGen = AsUVGen(r);
+  cache_.valid = false;
 }
 
 RefResult Checker::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
@@ -268,6 +317,7 @@ RefResult Checker::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
     if (hTarget == pblock) pblock = nullptr;
     if (hTarget == uvGen) uvGen = nullptr;
   }
+  cache_.valid = false;
   return REF_SUCCEED;
 }
 

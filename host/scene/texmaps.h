@@ -49,6 +49,17 @@ class UVGen : public MtlBase {
   RefTargetHandle Clone(RemapDir& remap) override;
 
   IParamBlock2* pblock = nullptr;
+
+ private:
+  // The block's values at one time, so that evaluating a whole image reads the block once.
+  struct Cache {
+    bool valid = false;
+    TimeValue t = 0;
+    float uOffs = 0, vOffs = 0, uScl = 1, vScl = 1, cosW = 1, sinW = 0;
+    bool uTile = true, vTile = true;
+  };
+  const Cache& Current(TimeValue t);
+  Cache cache_;
 };
 
 // Parameters of the bitmap texture's block: crop or placement region "clipu", "clipv",
@@ -101,6 +112,16 @@ class BitmapTex : public Texmap {
   UVGen* uvGen = nullptr;
 
  private:
+  // The image and the block's values at one time; a change of the block or the generator
+  // empties it.
+  struct Cache {
+    bool valid = false;
+    TimeValue t = 0;
+    bool apply = false, place = false;
+    float cu = 0, cv = 0, cw = 1, ch = 1;
+  };
+  const Cache& Current(TimeValue t);
+  Cache cache_;
   Bitmap* bitmap_ = nullptr;
   MSTR loadedName_;  // the file bitmap_ came from, or whose reading failed
 };
@@ -139,6 +160,16 @@ class Checker : public Texmap {
 
   IParamBlock2* pblock = nullptr;
   UVGen* uvGen = nullptr;
+
+ private:
+  struct Cache {
+    bool valid = false;
+    TimeValue t = 0;
+    AColor color[2];
+    int mapRef[2] = {-1, -1};  // the block's references of the enabled sub-maps
+  };
+  const Cache& Current(TimeValue t);
+  Cache cache_;
 };
 
 // A new bitmap texture without a file, named "Map #n".

@@ -265,6 +265,11 @@ TEST_F(MaterialsTest, RenderBitmapSamplesPixelCentresWithTheTopRowAtVOne) {
   ck->RenderBitmap(0, board.get());
   EXPECT_TRUE(Same(At(board.get(), 0, 0), blue));
   EXPECT_FALSE(Same(At(board.get(), 1, 0), red));
+  // A sub-map deleted from under the checker leaves its colour again.
+  sub->DeleteMe();
+  EXPECT_EQ(ck->GetSubTexmap(0), nullptr);
+  ck->RenderBitmap(0, board.get());
+  EXPECT_TRUE(Same(At(board.get(), 1, 0), red));
 }
 
 TEST_F(MaterialsTest, CloneCopiesTheWholeTreeOnce) {
