@@ -77,9 +77,7 @@ Value MakeBitmap(Interp&, const CallArgs& a) {
 
 Value OpenBitmap(Interp&, const CallArgs& a) {
   Want("openBitMap", 1, a);
-  BitmapInfo bi(Wide(a[0].to_string()));
-  Bitmap* bm = TheManager->Load(&bi);
-  return bm ? Value::object(new BitmapValue(bm, bi.Name())) : Value();
+  return BitmapFileValue(Wide(a[0].to_string()));
 }
 
 // getPixels b [x,y] n: the colours of up to n pixels of row y from column x on.
@@ -126,6 +124,19 @@ Value SaveBitmap(Interp& ip, const CallArgs& a) {
 }
 
 }  // namespace
+
+Value BitmapFileValue(const MSTR& file) {
+  if (file.empty()) return Value();
+  BitmapInfo bi(file);
+  Bitmap* bm = TheManager->Load(&bi);
+  return bm ? Value::object(new BitmapValue(bm, file)) : Value();
+}
+
+bool BitmapValueFile(const Value& v, MSTR* file) {
+  auto* b = v.is_object() ? dynamic_cast<BitmapValue*>(v.obj()) : nullptr;
+  if (b) *file = b->name();
+  return b != nullptr;
+}
 
 void scenelib::RegisterBitmaps(Interp& ip) {
   ip.DefineFn("bitmap", MakeBitmap);

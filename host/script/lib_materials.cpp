@@ -1,8 +1,9 @@
 // Materials and maps for scripts. Their parameters (diffuse, opacity, diffuseMap, clipu,
 // cropPlace, filename, U_Tiling ...) come through their blocks like any other parameters;
 // this file adds what is not a parameter: a multi material's slots (numsubs, materialList,
-// materialIDList, names, mat[i]) and a map's coordinate generator (coords). A multi material
-// a script makes starts with ten standard materials, as the host makes it.
+// materialIDList, names, mat[i]), a map's coordinate generator (coords) and a bitmap
+// texture's image as a bitmap value (bitmap). A multi material a script makes starts with
+// ten standard materials, as the host makes it.
 #include "host/scene/materials.h"
 #include "host/scene/texmaps.h"
 #include "host/script/library.h"
@@ -122,7 +123,12 @@ UVGen* CoordsOf(ReferenceTarget* t) {
   return nullptr;
 }
 
+// A bitmap texture's image as a bitmap value, and a bitmap value giving it its file.
 bool MapGet(Interp&, ReferenceTarget* t, const std::string& name, Value* out) {
+  if (name == "bitmap" && t->ClassID() == bmTexClassID) {
+    *out = BitmapFileValue(static_cast<BitmapTex*>(t)->GetMapName());
+    return true;
+  }
   if (name != "coords") return false;
   UVGen* g = CoordsOf(t);
   if (!g) return false;
@@ -131,6 +137,12 @@ bool MapGet(Interp&, ReferenceTarget* t, const std::string& name, Value* out) {
 }
 
 bool MapSet(Interp&, ReferenceTarget* t, const std::string& name, const Value& v) {
+  if (name == "bitmap" && t->ClassID() == bmTexClassID) {
+    MSTR file;
+    if (!v.is_undefined() && !BitmapValueFile(v, &file)) throw ConversionError(v, "BitMap");
+    static_cast<BitmapTex*>(t)->SetMapName(file.c_str());
+    return true;
+  }
   if (name != "coords" || !CoordsOf(t)) return false;
   throw RuntimeError("coords cannot be replaced; set its properties instead: ", v);
 }

@@ -203,7 +203,7 @@ Value ParamToValue(const PB2Value& p, ParamType2 type) {
     case TYPE_MTL:
     case TYPE_TEXMAP:
     case TYPE_REFTARG: return InstanceToValue(p.r);
-    case TYPE_BITMAP: return Value();
+    case TYPE_BITMAP: return p.bm ? BitmapFileValue(p.bm->bi.Name()) : Value();
   }
   return Value();
 }
@@ -236,7 +236,15 @@ PB2Value ValueToParam(const Value& v, ParamType2 type) {
     case TYPE_REFTARG:
       if (v.is_undefined()) return PB2Value::Ref(nullptr);
       return PB2Value::Ref(ValueToInstance(v, "parameter"));
-    case TYPE_BITMAP: throw ConversionError(v, "Bitmap");
+    case TYPE_BITMAP: {
+      // The block keeps the file's name and loads it when asked; the caller frees p.bm.
+      MSTR file;
+      if (v.is_undefined()) return p;
+      if (v.is_string()) file = Wide(v.str());
+      else if (!BitmapValueFile(v, &file)) throw ConversionError(v, "BitMap");
+      p.bm = new PBBitmap(BitmapInfo(file));
+      return p;
+    }
   }
   return p;
 }
@@ -269,6 +277,7 @@ bool SetParameter(Interp&, Animatable* a, const std::string& name, const Value& 
     if (id < 0) continue;
     ParamType2 type = pb->GetParameterType(id);
     PB2Value p = ValueToParam(v, type);
+    std::unique_ptr<PBBitmap> bitmap(p.bm);  // the block stores a copy
     // A node offered by a script passes the validator as a pick would; clearing never asks.
     if (type == TYPE_INODE && p.r && !pb->Validate(id, p))
       throw RuntimeError("the parameter " + name + " refuses ", v);

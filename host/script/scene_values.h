@@ -131,6 +131,10 @@ ClassDesc* FindSceneClass(const std::string& name);
 // name is a parameter.
 Value GetParameter(Interp& ip, Animatable* a, const std::string& name, bool* found);
 bool SetParameter(Interp& ip, Animatable* a, const std::string& name, const Value& v);
+// Bitmaps (lib_bitmaps.cpp): a bitmap value of the image file, or undefined when it cannot be
+// read; the file a bitmap value names (false for any other value).
+Value BitmapFileValue(const MSTR& file);
+bool BitmapValueFile(const Value& v, MSTR* file);
 // Host text and script text.
 std::string Narrow(const MSTR& s);
 MSTR Wide(const std::string& s);
