@@ -16,7 +16,9 @@ bool SizeAllowed(int w, int h) {
          (long long)w * h <= kMaxBitmapPixels;
 }
 
-bool SixteenBit(int type) { return type == BMM_TRUE_64 || type == BMM_TRUE_48 || type == BMM_GRAY_16; }
+bool SixteenBit(int type) {
+  return type == BMM_TRUE_64 || type == BMM_TRUE_48 || type == BMM_GRAY_16;
+}
 bool LacksAlpha(int type) {
   return type == BMM_TRUE_24 || type == BMM_TRUE_48 || type == BMM_GRAY_8 || type == BMM_GRAY_16;
 }
@@ -37,7 +39,11 @@ struct LoaderInstall {
 BitmapManager* TheManager = &theManager;
 
 Bitmap::Bitmap(int w, int h, int type, DWORD flags, float gamma)
-    : width_(w), height_(h), type_(type), flags_(flags), gamma_(gamma),
+    : width_(w),
+      height_(h),
+      type_(type),
+      flags_(flags),
+      gamma_(gamma),
       pixels_(size_t(w) * size_t(h)) {}
 
 int Bitmap::GetLinearPixels(int x, int y, int n, BMM_Color_64* out) const {
@@ -71,7 +77,8 @@ BOOL Bitmap::CopyImage(Bitmap* from, int operation, BMM_Color_64 fill) {
         int fy = int((long long)y * sh / height_);
         for (int x = 0; x < width_; ++x) {
           int fx = int((long long)x * sw / width_);
-          pixels_[size_t(y) * size_t(width_) + size_t(x)] = from->pixels_[size_t(fy) * size_t(sw) + size_t(fx)];
+          pixels_[size_t(y) * size_t(width_) + size_t(x)] =
+              from->pixels_[size_t(fy) * size_t(sw) + size_t(fx)];
         }
       }
       return TRUE;
@@ -83,9 +90,8 @@ BOOL Bitmap::CopyImage(Bitmap* from, int operation, BMM_Color_64 fill) {
       return stbir_resize_uint16_generic(
                  reinterpret_cast<const stbir_uint16*>(from->pixels_.data()), sw, sh,
                  sw * int(sizeof(BMM_Color_64)), reinterpret_cast<stbir_uint16*>(pixels_.data()),
-                 width_, height_, width_ * int(sizeof(BMM_Color_64)), 4,
-                 STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT,
-                 STBIR_COLORSPACE_LINEAR, nullptr)
+                 width_, height_, width_ * int(sizeof(BMM_Color_64)), 4, STBIR_ALPHA_CHANNEL_NONE,
+                 0, STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr)
                  ? TRUE
                  : FALSE;
     default:
@@ -118,7 +124,9 @@ BMMRES Bitmap::Close(BitmapInfo* bi) {
   return BMMRES_SUCCESS;
 }
 
-bool BitmapCanWrite(const MSTR& fileName) { return ImageFormatOfName(fileName) != ImageFormat::None; }
+bool BitmapCanWrite(const MSTR& fileName) {
+  return ImageFormatOfName(fileName) != ImageFormat::None;
+}
 
 Bitmap* BitmapManager::Load(BitmapInfo* bi, BMMRES* status) {
   BMMRES dummy;
@@ -132,9 +140,9 @@ Bitmap* BitmapManager::Load(BitmapInfo* bi, BMMRES* status) {
   if (st != BMMRES_SUCCESS) return nullptr;
   bool alpha = img.channels == 2 || img.channels == 4;
   bool grey = img.channels <= 2;
-  int type = grey ? (img.sixteen ? BMM_GRAY_16 : BMM_GRAY_8)
-                  : img.sixteen ? (alpha ? BMM_TRUE_64 : BMM_TRUE_48)
-                                : (alpha ? BMM_TRUE_32 : BMM_TRUE_24);
+  int type = grey          ? (img.sixteen ? BMM_GRAY_16 : BMM_GRAY_8)
+             : img.sixteen ? (alpha ? BMM_TRUE_64 : BMM_TRUE_48)
+                           : (alpha ? BMM_TRUE_32 : BMM_TRUE_24);
   bi->SetWidth(img.width);
   bi->SetHeight(img.height);
   bi->SetType(type);

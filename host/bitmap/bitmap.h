@@ -61,7 +61,9 @@ class Bitmap {
   // Reads up to n pixels of row y from column x on, never past the row's end; returns how
   // many were read (0 for a position outside the image or a null buffer).
   int GetLinearPixels(int x, int y, int n, BMM_Color_64* out) const;
-  int GetPixels(int x, int y, int n, BMM_Color_64* out) const { return GetLinearPixels(x, y, n, out); }
+  int GetPixels(int x, int y, int n, BMM_Color_64* out) const {
+    return GetLinearPixels(x, y, n, out);
+  }
   // Writes up to n pixels into row y from column x on; returns how many were written.
   int PutPixels(int x, int y, int n, const BMM_Color_64* in);
   void Fill(const BMM_Color_64& c);

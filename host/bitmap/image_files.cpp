@@ -148,10 +148,12 @@ BMMRES WriteImageFile(const MSTR& path, int w, int h, const BMM_Color_64* pixels
     }
     switch (fmt) {
       case ImageFormat::Png:
-        ok = stbi_write_png_to_func(Append, &file, w, h, channels, samples.data(), w * channels) != 0;
+        ok = stbi_write_png_to_func(Append, &file, w, h, channels, samples.data(), w * channels) !=
+             0;
         break;
       case ImageFormat::Jpeg:
-        ok = stbi_write_jpg_to_func(Append, &file, w, h, channels, samples.data(), kJpegQuality) != 0;
+        ok = stbi_write_jpg_to_func(Append, &file, w, h, channels, samples.data(), kJpegQuality) !=
+             0;
         break;
       case ImageFormat::Bmp:
         ok = stbi_write_bmp_to_func(Append, &file, w, h, channels, samples.data()) != 0;

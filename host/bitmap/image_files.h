@@ -12,8 +12,8 @@ ImageFormat ImageFormatOfName(const MSTR& fileName);
 
 struct DecodedImage {
   int width = 0, height = 0;
-  int channels = 0;       // in the file: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
-  bool sixteen = false;   // 16 bits per channel in the file
+  int channels = 0;                  // in the file: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
+  bool sixteen = false;              // 16 bits per channel in the file
   std::vector<BMM_Color_64> pixels;  // row 0 is the top line
 };
 

@@ -22,19 +22,19 @@ int mapCount = 0;
 Color ToColor(const Point3& p) { return Color(p.x, p.y, p.z); }
 Point3 ToPoint(const Color& c) { return Point3(c.r, c.g, c.b); }
 
-// Host defaults: a mid grey-blue diffuse under a darker ambient, a near-white highlight.
+// Host defaults: grey ambient and diffuse, a near-white highlight.
 const Point3 kStdAmbient(0.588f, 0.588f, 0.588f);
 const Point3 kStdDiffuse(0.588f, 0.588f, 0.588f);
 const Point3 kStdSpecular(0.9f, 0.9f, 0.9f);
 
 const MCHAR* const kStdMapNames[STD_NUM_MAPS] = {
-    _M("ambientMap"),       _M("diffuseMap"),     _M("specularMap"),   _M("specularLevelMap"),
-    _M("glossinessMap"),    _M("selfIllumMap"),   _M("opacityMap"),    _M("filterMap"),
-    _M("bumpMap"),          _M("reflectionMap"),  _M("refractionMap"), _M("displacementMap")};
+    _M("ambientMap"),    _M("diffuseMap"),    _M("specularMap"),   _M("specularLevelMap"),
+    _M("glossinessMap"), _M("selfIllumMap"),  _M("opacityMap"),    _M("filterMap"),
+    _M("bumpMap"),       _M("reflectionMap"), _M("refractionMap"), _M("displacementMap")};
 const MCHAR* const kStdSlotNames[STD_NUM_MAPS] = {
-    _M("Ambient Color"), _M("Diffuse Color"),   _M("Specular Color"), _M("Specular Level"),
-    _M("Glossiness"),    _M("Self-Illumination"), _M("Opacity"),      _M("Filter Color"),
-    _M("Bump"),          _M("Reflection"),      _M("Refraction"),     _M("Displacement")};
+    _M("Ambient Color"), _M("Diffuse Color"),     _M("Specular Color"), _M("Specular Level"),
+    _M("Glossiness"),    _M("Self-Illumination"), _M("Opacity"),        _M("Filter Color"),
+    _M("Bump"),          _M("Reflection"),        _M("Refraction"),     _M("Displacement")};
 
 ParamDef Rgb(ParamID id, const MCHAR* name, const Point3& def) {
   return ParamDef(id, name, TYPE_RGBA, P_ANIMATABLE).Default(def);
@@ -47,7 +47,8 @@ ParamDef MapParam(int slot) {
 }
 
 IParamBlock2* AsBlock(RefTargetHandle r) {
-  return r && r->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID ? static_cast<IParamBlock2*>(r) : nullptr;
+  return r && r->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID ? static_cast<IParamBlock2*>(r)
+                                                             : nullptr;
 }
 
 Mtl* AsMtl(RefTargetHandle r) {
@@ -60,7 +61,8 @@ Mtl* AsMtl(RefTargetHandle r) {
 // references of dropped slots have records of their own.
 class MultiCountRestore : public RestoreObj {
  public:
-  MultiCountRestore(MultiMtl* m, std::vector<MultiMtl::Slot> before, std::vector<MultiMtl::Slot> after)
+  MultiCountRestore(MultiMtl* m, std::vector<MultiMtl::Slot> before,
+                    std::vector<MultiMtl::Slot> after)
       : m_(m), before_(std::move(before)), after_(std::move(after)) {
     m_->HoldRef();
   }
@@ -123,9 +125,15 @@ RefResult StdMat::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Par
   return REF_SUCCEED;
 }
 
-Color StdMat::GetAmbient(int, BOOL) { return pblock ? ToColor(pblock->GetPoint3(std_ambient)) : Color(); }
-Color StdMat::GetDiffuse(int, BOOL) { return pblock ? ToColor(pblock->GetPoint3(std_diffuse)) : Color(); }
-Color StdMat::GetSpecular(int, BOOL) { return pblock ? ToColor(pblock->GetPoint3(std_specular)) : Color(); }
+Color StdMat::GetAmbient(int, BOOL) {
+  return pblock ? ToColor(pblock->GetPoint3(std_ambient)) : Color();
+}
+Color StdMat::GetDiffuse(int, BOOL) {
+  return pblock ? ToColor(pblock->GetPoint3(std_diffuse)) : Color();
+}
+Color StdMat::GetSpecular(int, BOOL) {
+  return pblock ? ToColor(pblock->GetPoint3(std_specular)) : Color();
+}
 float StdMat::GetXParency(int, BOOL) { return 1.0f - GetOpacity(0); }
 
 void StdMat::SetAmbient(Color c, TimeValue t) {
@@ -140,7 +148,9 @@ void StdMat::SetSpecular(Color c, TimeValue t) {
 void StdMat::SetOpacity(float v, TimeValue t) {
   if (pblock) pblock->SetValue(std_opacity, t, v * 100.0f);
 }
-float StdMat::GetOpacity(TimeValue t) { return pblock ? pblock->GetFloat(std_opacity, t) / 100.0f : 1.0f; }
+float StdMat::GetOpacity(TimeValue t) {
+  return pblock ? pblock->GetFloat(std_opacity, t) / 100.0f : 1.0f;
+}
 
 Texmap* StdMat::GetSubTexmap(int i) {
   if (!pblock || i < 0 || i >= STD_NUM_MAPS) return nullptr;
@@ -149,7 +159,8 @@ Texmap* StdMat::GetSubTexmap(int i) {
 }
 
 void StdMat::SetSubTexmap(int i, Texmap* m) {
-  if (pblock && i >= 0 && i < STD_NUM_MAPS) pblock->SetValue(ParamID(std_map_first + i), 0, static_cast<ReferenceTarget*>(m));
+  if (pblock && i >= 0 && i < STD_NUM_MAPS)
+    pblock->SetValue(ParamID(std_map_first + i), 0, static_cast<ReferenceTarget*>(m));
 }
 
 MSTR StdMat::GetSubTexmapSlotName(int i) {
@@ -170,7 +181,9 @@ IOResult StdMat::Load(ILoad* iload) { return LoadMtlChunks(iload, this); }
 // Multi/sub-object material.
 MultiMtl::MultiMtl() { SetName(NextMaterialName()); }
 
-Mtl* MultiMtl::GetSubMtl(int i) { return i >= 0 && i < NumSubMtls() ? subs_[size_t(i)].mtl : nullptr; }
+Mtl* MultiMtl::GetSubMtl(int i) {
+  return i >= 0 && i < NumSubMtls() ? subs_[size_t(i)].mtl : nullptr;
+}
 
 void MultiMtl::SetSubMtl(int i, Mtl* m) {
   if (i < 0 || i >= NumSubMtls()) return;
@@ -207,7 +220,9 @@ void MultiMtl::SetSubMtlSlotName(int i, const MSTR& name) {
   if (i >= 0 && i < NumSubMtls()) subs_[size_t(i)].name = name;
 }
 
-int MultiMtl::GetSubMtlID(int i) const { return i >= 0 && i < int(subs_.size()) ? subs_[size_t(i)].id : -1; }
+int MultiMtl::GetSubMtlID(int i) const {
+  return i >= 0 && i < int(subs_.size()) ? subs_[size_t(i)].id : -1;
+}
 
 void MultiMtl::SetSubMtlID(int i, int id) {
   if (i >= 0 && i < NumSubMtls()) subs_[size_t(i)].id = id;
@@ -263,7 +278,8 @@ IOResult MultiMtl::Load(ILoad* iload) {
     if (l->CurChunkID() != kMultiChunk) return IO_OK;
     std::uint32_t n = 0;
     // Each slot takes at least a length and an id: a count beyond the chunk is damage.
-    if (l->ReadValue(n) || n > std::uint32_t(kMaxSubMtls) || std::uint64_t(n) * 8 > l->CurChunkLength())
+    if (l->ReadValue(n) || n > std::uint32_t(kMaxSubMtls) ||
+        std::uint64_t(n) * 8 > l->CurChunkLength())
       return IO_ERROR;
     for (auto& s : subs_)
       if (s.mtl) return IO_ERROR;  // loading fills a fresh material only
@@ -338,24 +354,36 @@ MultiMtl* NewEmptyMultiMtl() { return new MultiMtl; }
 ClassDesc2* GetStdMatDesc() {
   static MtlClassDesc cd(_M("Standard"), _M("StandardMaterial"), MATERIAL_CLASS_ID, stdMtlClassID,
                          _M("Materials"), []() -> Animatable* { return new StdMat; });
-  static ParamBlockDesc2 pb(
-      0, _M("params"), 0, &cd, P_AUTO_CONSTRUCT, 0, 0, 0, 0, nullptr,
-      {Rgb(std_ambient, _M("ambient"), kStdAmbient), Rgb(std_diffuse, _M("diffuse"), kStdDiffuse),
-       Rgb(std_specular, _M("specular"), kStdSpecular), Pct(std_glossiness, _M("glossiness"), 10.0f),
-       Pct(std_spec_level, _M("specularLevel"), 0.0f, 999.0f),
-       Pct(std_self_illum, _M("selfIllumAmount"), 0.0f), Pct(std_opacity, _M("opacity"), 100.0f),
-       ParamDef(std_two_sided, _M("twoSided"), TYPE_BOOL, 0).Default(false),
-       ParamDef(std_wire, _M("wire"), TYPE_BOOL, 0).Default(false),
-       ParamDef(std_faceted, _M("faceted"), TYPE_BOOL, 0).Default(false), MapParam(ID_AM),
-       MapParam(ID_DI), MapParam(ID_SP), MapParam(ID_SH), MapParam(ID_SS), MapParam(ID_SI),
-       MapParam(ID_OP), MapParam(ID_FI), MapParam(ID_BU), MapParam(ID_RL), MapParam(ID_RR),
-       MapParam(ID_DP)});
+  static ParamBlockDesc2 pb(0, _M("params"), 0, &cd, P_AUTO_CONSTRUCT, 0, 0, 0, 0, nullptr,
+                            {Rgb(std_ambient, _M("ambient"), kStdAmbient),
+                             Rgb(std_diffuse, _M("diffuse"), kStdDiffuse),
+                             Rgb(std_specular, _M("specular"), kStdSpecular),
+                             Pct(std_glossiness, _M("glossiness"), 10.0f),
+                             Pct(std_spec_level, _M("specularLevel"), 0.0f, 999.0f),
+                             Pct(std_self_illum, _M("selfIllumAmount"), 0.0f),
+                             Pct(std_opacity, _M("opacity"), 100.0f),
+                             ParamDef(std_two_sided, _M("twoSided"), TYPE_BOOL, 0).Default(false),
+                             ParamDef(std_wire, _M("wire"), TYPE_BOOL, 0).Default(false),
+                             ParamDef(std_faceted, _M("faceted"), TYPE_BOOL, 0).Default(false),
+                             MapParam(ID_AM),
+                             MapParam(ID_DI),
+                             MapParam(ID_SP),
+                             MapParam(ID_SH),
+                             MapParam(ID_SS),
+                             MapParam(ID_SI),
+                             MapParam(ID_OP),
+                             MapParam(ID_FI),
+                             MapParam(ID_BU),
+                             MapParam(ID_RL),
+                             MapParam(ID_RR),
+                             MapParam(ID_DP)});
   return &cd;
 }
 
 ClassDesc2* GetMultiMtlDesc() {
   static MtlClassDesc cd(_M("Multi/Sub-Object"), _M("MultiMaterial"), MATERIAL_CLASS_ID,
-                         multiMtlClassID, _M("Materials"), []() -> Animatable* { return new MultiMtl; });
+                         multiMtlClassID, _M("Materials"),
+                         []() -> Animatable* { return new MultiMtl; });
   return &cd;
 }
 
@@ -363,8 +391,7 @@ ClassDesc2* GetDoubleSidedDesc() {
   static MtlClassDesc cd(_M("Double Sided"), _M("DoubleSidedMaterial"), MATERIAL_CLASS_ID,
                          doubleSidedClassID, _M("Materials"),
                          []() -> Animatable* { return new DoubleSidedMtl; });
-  static ParamBlockDesc2 pb(0, _M("params"), 0, &cd, P_AUTO_CONSTRUCT, 0, 0, 0, 0,
-                            nullptr,
+  static ParamBlockDesc2 pb(0, _M("params"), 0, &cd, P_AUTO_CONSTRUCT, 0, 0, 0, 0, nullptr,
                             {ParamDef(ds_material1, _M("material1"), TYPE_MTL, P_SUBANIM),
                              ParamDef(ds_material2, _M("material2"), TYPE_MTL, P_SUBANIM),
                              Pct(ds_translucency, _M("translucency"), 0.0f)});
@@ -372,8 +399,9 @@ ClassDesc2* GetDoubleSidedDesc() {
 }
 
 void RegisterMaterialClasses(ClassDirectory& dir) {
-  for (ClassDesc* cd : {static_cast<ClassDesc*>(GetStdMatDesc()), static_cast<ClassDesc*>(GetMultiMtlDesc()),
-                        static_cast<ClassDesc*>(GetDoubleSidedDesc()), static_cast<ClassDesc*>(GetBitmapTexDesc()),
-                        static_cast<ClassDesc*>(GetCheckerDesc()), static_cast<ClassDesc*>(GetUVGenDesc())})
+  for (ClassDesc* cd :
+       {static_cast<ClassDesc*>(GetStdMatDesc()), static_cast<ClassDesc*>(GetMultiMtlDesc()),
+        static_cast<ClassDesc*>(GetDoubleSidedDesc()), static_cast<ClassDesc*>(GetBitmapTexDesc()),
+        static_cast<ClassDesc*>(GetCheckerDesc()), static_cast<ClassDesc*>(GetUVGenDesc())})
     dir.Register(cd);
 }

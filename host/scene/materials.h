@@ -23,18 +23,18 @@ inline constexpr Class_ID doubleSidedClassID(DOUBLESIDED_CLASS_ID, 0);
 
 // Map slots of the standard material.
 enum StdMapSlot {
-  ID_AM = 0,  // ambient
-  ID_DI = 1,  // diffuse
-  ID_SP = 2,  // specular
-  ID_SH = 3,  // specular level
-  ID_SS = 4,  // glossiness
-  ID_SI = 5,  // self-illumination
-  ID_OP = 6,  // opacity
-  ID_FI = 7,  // filter colour
-  ID_BU = 8,  // bump
-  ID_RL = 9,  // reflection
-  ID_RR = 10, // refraction
-  ID_DP = 11, // displacement
+  ID_AM = 0,   // ambient
+  ID_DI = 1,   // diffuse
+  ID_SP = 2,   // specular
+  ID_SH = 3,   // specular level
+  ID_SS = 4,   // glossiness
+  ID_SI = 5,   // self-illumination
+  ID_OP = 6,   // opacity
+  ID_FI = 7,   // filter colour
+  ID_BU = 8,   // bump
+  ID_RL = 9,   // reflection
+  ID_RR = 10,  // refraction
+  ID_DP = 11,  // displacement
   STD_NUM_MAPS = 12,
 };
 

@@ -22,7 +22,8 @@ ParamDef Bool(ParamID id, const MCHAR* name, bool def) {
 }
 
 IParamBlock2* AsBlock(RefTargetHandle r) {
-  return r && r->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID ? static_cast<IParamBlock2*>(r) : nullptr;
+  return r && r->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID ? static_cast<IParamBlock2*>(r)
+                                                             : nullptr;
 }
 UVGen* AsUVGen(RefTargetHandle r) {
   return r && r->SuperClassID() == UVGEN_CLASS_ID ? static_cast<UVGen*>(r) : nullptr;
@@ -67,9 +68,7 @@ void Texmap::RenderBitmap(TimeValue t, Bitmap* bm, float scale3D, BOOL filter) {
 }
 
 // Coordinate generator.
-UVGen::UVGen() {
-  GetUVGenDesc()->MakeAutoParamBlocks(this);
-}
+UVGen::UVGen() { GetUVGenDesc()->MakeAutoParamBlocks(this); }
 
 float UVGen::GetUScl(TimeValue t) { return pblock ? pblock->GetFloat(uv_u_tiling, t) : 1.0f; }
 float UVGen::GetVScl(TimeValue t) { return pblock ? pblock->GetFloat(uv_v_tiling, t) : 1.0f; }
@@ -115,7 +114,8 @@ Point2 UVGen::Transform(TimeValue t, Point2 uv, bool* inside) {
   float rx = c.cosW * x + c.sinW * y, ry = -c.sinW * x + c.cosW * y;
   Point2 p((rx - c.uOffs) * c.uScl + 0.5f, (ry - c.vOffs) * c.vScl + 0.5f);
   if (inside)
-    *inside = (c.uTile || (p.x >= 0.0f && p.x <= 1.0f)) && (c.vTile || (p.y >= 0.0f && p.y <= 1.0f));
+    *inside =
+        (c.uTile || (p.x >= 0.0f && p.x <= 1.0f)) && (c.vTile || (p.y >= 0.0f && p.y <= 1.0f));
   return p;
 }
 
@@ -334,13 +334,14 @@ IOResult Checker::Save(ISave* isave) { return SaveMtlName(isave, this); }
 IOResult Checker::Load(ILoad* iload) { return LoadMtlChunks(iload, this); }
 
 ClassDesc2* GetBitmapTexDesc() {
-  static MtlClassDesc cd(_M("Bitmap"), _M("Bitmaptexture"), TEXMAP_CLASS_ID, bmTexClassID, _M("Maps"),
-                         []() -> Animatable* { return new BitmapTex; });
+  static MtlClassDesc cd(_M("Bitmap"), _M("Bitmaptexture"), TEXMAP_CLASS_ID, bmTexClassID,
+                         _M("Maps"), []() -> Animatable* { return new BitmapTex; });
   static ParamBlockDesc2 pb(
       0, _M("params"), 0, &cd, P_AUTO_CONSTRUCT, 0, 0, 0, 0, nullptr,
-      {Float(bmtex_clipu, _M("clipu"), 0.0f, 0.0f, 1.0f), Float(bmtex_clipv, _M("clipv"), 0.0f, 0.0f, 1.0f),
-       Float(bmtex_clipw, _M("clipw"), 1.0f, 0.0f, 1.0f), Float(bmtex_cliph, _M("cliph"), 1.0f, 0.0f, 1.0f),
-       Bool(bmtex_apply, _M("apply"), false),
+      {Float(bmtex_clipu, _M("clipu"), 0.0f, 0.0f, 1.0f),
+       Float(bmtex_clipv, _M("clipv"), 0.0f, 0.0f, 1.0f),
+       Float(bmtex_clipw, _M("clipw"), 1.0f, 0.0f, 1.0f),
+       Float(bmtex_cliph, _M("cliph"), 1.0f, 0.0f, 1.0f), Bool(bmtex_apply, _M("apply"), false),
        ParamDef(bmtex_crop_place, _M("cropPlace"), TYPE_INT, 0).Default(0).Range(0, 1),
        ParamDef(bmtex_filename, _M("filename"), TYPE_FILENAME, 0).Default(_M(""))});
   return &cd;
@@ -349,13 +350,15 @@ ClassDesc2* GetBitmapTexDesc() {
 ClassDesc2* GetCheckerDesc() {
   static MtlClassDesc cd(_M("Checker"), _M("Checker"), TEXMAP_CLASS_ID, checkerClassID, _M("Maps"),
                          []() -> Animatable* { return new Checker; });
-  static ParamBlockDesc2 pb(
-      0, _M("params"), 0, &cd, P_AUTO_CONSTRUCT, 0, 0, 0, 0, nullptr,
-      {ParamDef(checker_color1, _M("color1"), TYPE_RGBA, P_ANIMATABLE).Default(Point3(0.0f, 0.0f, 0.0f)),
-       ParamDef(checker_color2, _M("color2"), TYPE_RGBA, P_ANIMATABLE).Default(Point3(1.0f, 1.0f, 1.0f)),
-       ParamDef(checker_map1, _M("map1"), TYPE_TEXMAP, P_SUBANIM),
-       ParamDef(checker_map2, _M("map2"), TYPE_TEXMAP, P_SUBANIM), Bool(checker_map1_on, _M("map1Enabled"), true),
-       Bool(checker_map2_on, _M("map2Enabled"), true)});
+  static ParamBlockDesc2 pb(0, _M("params"), 0, &cd, P_AUTO_CONSTRUCT, 0, 0, 0, 0, nullptr,
+                            {ParamDef(checker_color1, _M("color1"), TYPE_RGBA, P_ANIMATABLE)
+                                 .Default(Point3(0.0f, 0.0f, 0.0f)),
+                             ParamDef(checker_color2, _M("color2"), TYPE_RGBA, P_ANIMATABLE)
+                                 .Default(Point3(1.0f, 1.0f, 1.0f)),
+                             ParamDef(checker_map1, _M("map1"), TYPE_TEXMAP, P_SUBANIM),
+                             ParamDef(checker_map2, _M("map2"), TYPE_TEXMAP, P_SUBANIM),
+                             Bool(checker_map1_on, _M("map1Enabled"), true),
+                             Bool(checker_map2_on, _M("map2Enabled"), true)});
   return &cd;
 }
 
@@ -364,8 +367,10 @@ ClassDesc2* GetUVGenDesc() {
                          _M("Maps"), []() -> Animatable* { return new UVGen; });
   static ParamBlockDesc2 pb(
       0, _M("coords"), 0, &cd, P_AUTO_CONSTRUCT, 0, 0, 0, 0, nullptr,
-      {Float(uv_u_offset, _M("U_Offset"), 0.0f, -1e6f, 1e6f), Float(uv_v_offset, _M("V_Offset"), 0.0f, -1e6f, 1e6f),
-       Float(uv_u_tiling, _M("U_Tiling"), 1.0f, -1e6f, 1e6f), Float(uv_v_tiling, _M("V_Tiling"), 1.0f, -1e6f, 1e6f),
+      {Float(uv_u_offset, _M("U_Offset"), 0.0f, -1e6f, 1e6f),
+       Float(uv_v_offset, _M("V_Offset"), 0.0f, -1e6f, 1e6f),
+       Float(uv_u_tiling, _M("U_Tiling"), 1.0f, -1e6f, 1e6f),
+       Float(uv_v_tiling, _M("V_Tiling"), 1.0f, -1e6f, 1e6f),
        Float(uv_w_angle, _M("W_Angle"), 0.0f, -1e6f, 1e6f), Bool(uv_u_tile, _M("U_Tile"), true),
        Bool(uv_v_tile, _M("V_Tile"), true),
        ParamDef(uv_map_channel, _M("mapChannel"), TYPE_INT, 0).Default(1).Range(1, 99)});

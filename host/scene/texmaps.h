@@ -15,7 +15,16 @@ inline constexpr Class_ID stdUVGenClassID(0x51A00210, 0);
 
 // Parameters of the coordinate generator's block ("U_Offset", "V_Offset", "U_Tiling",
 // "V_Tiling", "W_Angle" in degrees, "U_Tile", "V_Tile", "mapChannel").
-enum UVGenParam { uv_u_offset, uv_v_offset, uv_u_tiling, uv_v_tiling, uv_w_angle, uv_u_tile, uv_v_tile, uv_map_channel };
+enum UVGenParam {
+  uv_u_offset,
+  uv_v_offset,
+  uv_u_tiling,
+  uv_v_tiling,
+  uv_w_angle,
+  uv_u_tile,
+  uv_v_tile,
+  uv_map_channel
+};
 
 class UVGen : public MtlBase {
  public:
@@ -128,7 +137,14 @@ class BitmapTex : public Texmap {
 
 // Parameters of the checker map's block ("color1", "color2", "map1", "map2",
 // "map1Enabled", "map2Enabled").
-enum CheckerParam { checker_color1, checker_color2, checker_map1, checker_map2, checker_map1_on, checker_map2_on };
+enum CheckerParam {
+  checker_color1,
+  checker_color2,
+  checker_map1,
+  checker_map2,
+  checker_map1_on,
+  checker_map2_on
+};
 
 class Checker : public Texmap {
  public:

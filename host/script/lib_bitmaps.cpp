@@ -69,7 +69,8 @@ Value MakeBitmap(Interp&, const CallArgs& a) {
   bi.SetType(BMM_TRUE_32);
   bi.SetFlags(MAP_HAS_ALPHA);
   Bitmap* bm = TheManager->Create(&bi);
-  if (!bm) throw RuntimeError("bitmap: unusable size " + a[0].print_form() + " x " + a[1].print_form());
+  if (!bm)
+    throw RuntimeError("bitmap: unusable size " + a[0].print_form() + " x " + a[1].print_form());
   Value keep = Value::object(new BitmapValue(bm, bi.Name()));
   bm->Fill(ToPixel(a.key_or("color", Value::color(0, 0, 0))));
   return keep;
@@ -119,7 +120,8 @@ Value SaveBitmap(Interp& ip, const CallArgs& a) {
     throw RuntimeError("save: no image format for ", Value::string(Narrow(b->name())));
   BMMRES r = bm->Write(&bi, BMM_SINGLEFRAME);
   bm->Close(&bi);
-  if (r != BMMRES_SUCCESS) throw RuntimeError("save: cannot write ", Value::string(Narrow(b->name())));
+  if (r != BMMRES_SUCCESS)
+    throw RuntimeError("save: cannot write ", Value::string(Narrow(b->name())));
   return Value::boolean(true);
 }
 

@@ -61,7 +61,8 @@ bool MtlGet(Interp&, ReferenceTarget* t, const std::string& name, Value* out) {
   } else if (name == "materialidlist") {
     for (int i = 0; i < m->NumSubMtls(); ++i) items.push_back(Value::integer(m->GetSubMtlID(i)));
   } else if (name == "names") {
-    for (int i = 0; i < m->NumSubMtls(); ++i) items.push_back(Value::string(Narrow(m->GetSubMtlSlotName(i))));
+    for (int i = 0; i < m->NumSubMtls(); ++i)
+      items.push_back(Value::string(Narrow(m->GetSubMtlSlotName(i))));
   } else {
     return false;
   }
@@ -78,7 +79,8 @@ bool MtlSet(Interp&, ReferenceTarget* t, const std::string& name, const Value& v
   }
   if (name == "materiallist") {
     const auto& items = ArrayItems(v, "materialList");
-    if (int(items.size()) > kMaxSubMtls) throw RuntimeError("too many sub-materials: ", Value::integer(int(items.size())));
+    if (int(items.size()) > kMaxSubMtls)
+      throw RuntimeError("too many sub-materials: ", Value::integer(int(items.size())));
     std::vector<Mtl*> mtls;
     for (const Value& e : items) mtls.push_back(ToMtl(e, "materialList"));  // all checked first
     m->SetNumSubMtls(int(mtls.size()));
@@ -90,8 +92,10 @@ bool MtlSet(Interp&, ReferenceTarget* t, const std::string& name, const Value& v
     if (int(items.size()) != m->NumSubMtls())
       throw RuntimeError(name + " needs one entry per sub-material, got ", v);
     for (size_t i = 0; i < items.size(); ++i) {
-      if (name == "names") m->SetSubMtlSlotName(int(i), Wide(items[i].to_string()));
-      else m->SetSubMtlID(int(i), items[i].to_int());
+      if (name == "names")
+        m->SetSubMtlSlotName(int(i), Wide(items[i].to_string()));
+      else
+        m->SetSubMtlID(int(i), items[i].to_int());
     }
     return true;
   }
@@ -114,7 +118,8 @@ bool MtlSetIndex(Interp&, ReferenceTarget* t, const Value& index, const Value& v
 }
 
 void MtlCreated(Interp&, ReferenceTarget* t, const CallArgs& args) {
-  if (MultiMtl* m = AsMulti(t); m && !args.key("numsubs")) SetSubCount(m, Value::integer(kDefaultSubMtls));
+  if (MultiMtl* m = AsMulti(t); m && !args.key("numsubs"))
+    SetSubCount(m, Value::integer(kDefaultSubMtls));
 }
 
 UVGen* CoordsOf(ReferenceTarget* t) {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <fstream>
+#include <memory>
 
 #include "tests/fixtures/images.h"
 
@@ -38,7 +38,8 @@ bool Same(const BMM_Color_64& a, const BMM_Color_64& b) {
 }
 
 int MaxDiff(const BMM_Color_64& a, const BMM_Color_64& b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+  return std::max(
+      {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
 }
 
 TEST(Bitmap, CreateGivesZeroPixelsAndRefusesBadSizes) {
@@ -50,7 +51,8 @@ TEST(Bitmap, CreateGivesZeroPixelsAndRefusesBadSizes) {
   EXPECT_EQ(bm->Type(), BMM_TRUE_64);
   for (const auto& p : bm->Pixels()) EXPECT_TRUE(Same(p, BMM_Color_64()));
 
-  for (auto [w, h] : {std::pair{0, 5}, {5, -1}, {kMaxBitmapSide + 1, 1}, {kMaxBitmapSide, kMaxBitmapSide}}) {
+  for (auto [w, h] :
+       {std::pair{0, 5}, {5, -1}, {kMaxBitmapSide + 1, 1}, {kMaxBitmapSide, kMaxBitmapSide}}) {
     bi.SetWidth(w);
     bi.SetHeight(h);
     EXPECT_EQ(TheManager->Create(&bi), nullptr) << w << "x" << h;
@@ -63,7 +65,8 @@ TEST(Bitmap, RowAccessStopsAtTheRowEnd) {
   BMM_Color_64 buf[8];
   struct Case {
     int x, y, n, got;
-  } cases[] = {{0, 0, 4, 4}, {1, 2, 8, 3}, {3, 1, 1, 1}, {4, 0, 1, 0}, {0, 3, 1, 0}, {-1, 0, 2, 0}, {0, 0, 0, 0}};
+  } cases[] = {{0, 0, 4, 4}, {1, 2, 8, 3},  {3, 1, 1, 1}, {4, 0, 1, 0},
+               {0, 3, 1, 0}, {-1, 0, 2, 0}, {0, 0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " n=" << c.n);
     EXPECT_EQ(bm->GetLinearPixels(c.x, c.y, c.n, buf), c.got);
@@ -95,7 +98,8 @@ TEST(Bitmap, CopyImageCropsOrResamples) {
   // Nearest pixel: 6 columns over 4 take source columns 0 0 1 2 2 3.
   ASSERT_TRUE(dst->CopyImage(src.get(), COPY_IMAGE_RESIZE_LO_QUALITY, fill));
   int cols[6] = {0, 0, 1, 2, 2, 3};
-  for (int x = 0; x < 6; ++x) EXPECT_TRUE(Same(At(dst.get(), x, 2), At(src.get(), cols[x], 1))) << x;
+  for (int x = 0; x < 6; ++x)
+    EXPECT_TRUE(Same(At(dst.get(), x, 2), At(src.get(), cols[x], 1))) << x;
 
   EXPECT_FALSE(dst->CopyImage(nullptr, COPY_IMAGE_RESIZE_HI_QUALITY, fill));
   EXPECT_FALSE(dst->CopyImage(dst.get(), COPY_IMAGE_RESIZE_HI_QUALITY, fill));
@@ -136,14 +140,15 @@ TEST(Bitmap, HighQualityResizeKeepsLevelsAndAveragesDetail) {
   BitmapPtr same(TheManager->Create(&bi));
   BitmapPtr grad(fixtures::GradientBitmap(4, 4, 1001));
   ASSERT_TRUE(same->CopyImage(grad.get(), COPY_IMAGE_RESIZE_HI_QUALITY, BMM_Color_64()));
-  EXPECT_TRUE(std::equal(same->Pixels().begin(), same->Pixels().end(), grad->Pixels().begin(), Same));
+  EXPECT_TRUE(
+      std::equal(same->Pixels().begin(), same->Pixels().end(), grad->Pixels().begin(), Same));
 }
 
 TEST(BitmapFiles, LosslessFormatsRoundTrip) {
   struct Case {
     const char* name;
-    int step;          // 257: values an 8-bit file keeps; 251: only 16-bit storage keeps them
-    int type;          // written with this info type
+    int step;  // 257: values an 8-bit file keeps; 251: only 16-bit storage keeps them
+    int type;  // written with this info type
     DWORD flags;
     int loadedType;
     bool alphaKept;

@@ -1,6 +1,8 @@
 // Materials and maps: what the exporter and the module read of them (classes, colours,
 // transparency, sub-materials, the diffuse map, bitmaps, tiling and cropping, rendering),
 // undo of sub-material slots, cloning, and scene files holding them.
+#include "host/scene/materials.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include "host/scene/classdesc.h"
 #include "host/scene/hold.h"
 #include "host/scene/interface.h"
-#include "host/scene/materials.h"
 #include "host/scene/primitives.h"
 #include "host/scene/scenefile.h"
 #include "host/scene/texmaps.h"
@@ -114,7 +115,8 @@ TEST_F(MaterialsTest, StandardMaterialColourOpacityAndDiffuseMap) {
   // A material is no map: the block refuses it.
   StdMat* other = NewDefaultStdMat();
   Holder h2(other);
-  EXPECT_FALSE(m->pblock->SetValue(m->pblock->FindParam(_M("diffuseMap")), 0, static_cast<ReferenceTarget*>(other)));
+  EXPECT_FALSE(m->pblock->SetValue(m->pblock->FindParam(_M("diffuseMap")), 0,
+                                   static_cast<ReferenceTarget*>(other)));
   EXPECT_EQ(m->GetSubTexmap(ID_DI), tex);
 }
 
@@ -227,7 +229,8 @@ TEST_F(MaterialsTest, RenderBitmapSamplesPixelCentresWithTheTopRowAtVOne) {
   BitmapPtr out = NewBitmap(4, 3);
   t->RenderBitmap(0, out.get());
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_TRUE(Same(At(out.get(), x, y), At(src.get(), x, y))) << x << "," << y;
+    for (int x = 0; x < 4; ++x)
+      EXPECT_TRUE(Same(At(out.get(), x, y), At(src.get(), x, y))) << x << "," << y;
   IParamBlock2* pb = t->GetParamBlock(0);
   pb->SetValue(bmtex_clipu, 0, 0.5f);
   pb->SetValue(bmtex_clipw, 0, 0.5f);
@@ -235,7 +238,8 @@ TEST_F(MaterialsTest, RenderBitmapSamplesPixelCentresWithTheTopRowAtVOne) {
   BitmapPtr half = NewBitmap(2, 3);
   t->RenderBitmap(0, half.get());
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 2; ++x) EXPECT_TRUE(Same(At(half.get(), x, y), At(src.get(), x + 2, y))) << x << "," << y;
+    for (int x = 0; x < 2; ++x)
+      EXPECT_TRUE(Same(At(half.get(), x, y), At(src.get(), x + 2, y))) << x << "," << y;
 
   // Checker: colour 1 in the bottom-left quarter; tiling 2 makes every pixel of a 4 x 4
   // render alternate.
@@ -328,7 +332,8 @@ TEST_F(MaterialsTest, SceneFilesKeepMaterialsMapsAndTheirSharing) {
   INode* b = ip->CreateObjectNode(box2);
   b->SetName(_M("B"));
   b->SetMtl(mm);
-  INode* plain = ip->CreateObjectNode(static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, boxObjectClassID)));
+  INode* plain = ip->CreateObjectNode(
+      static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, boxObjectClassID)));
   plain->SetName(_M("Plain"));
 
   std::vector<std::uint8_t> bytes;

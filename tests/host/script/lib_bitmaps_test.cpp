@@ -55,22 +55,23 @@ TEST(ScriptBitmaps, BitmapParametersTakeBitmapsAndFileNames) {
   std::string out;
   ip.out = [&](std::string_view s) { out += s; };
   ip.Define("dir", Value::string(dir));
-  ip.Run("img = bitmap 3 2 color:(color 0 128 255) filename:(dir + \"param_img.png\")\n"
-         "save img\n"
-         "p = T_Picture()\n"
-         "print p.image\n"
-         "p.image = img\n"
-         "print #(p.image.width, p.image.height)\n"
-         "p.image = undefined\n"
-         "print p.image\n"
-         "p.image = dir + \"param_img.png\"\n"
-         "print (getPixels p.image [2,1] 1)\n"
-         "print (try (p.image = 5) catch (getCurrentException()))\n"
-         "bt = Bitmaptexture()\n"
-         "bt.bitmap = img\n"
-         "print (bt.filename == img.filename)\n"
-         "print bt.bitmap.width\n",
-         "test");
+  ip.Run(
+      "img = bitmap 3 2 color:(color 0 128 255) filename:(dir + \"param_img.png\")\n"
+      "save img\n"
+      "p = T_Picture()\n"
+      "print p.image\n"
+      "p.image = img\n"
+      "print #(p.image.width, p.image.height)\n"
+      "p.image = undefined\n"
+      "print p.image\n"
+      "p.image = dir + \"param_img.png\"\n"
+      "print (getPixels p.image [2,1] 1)\n"
+      "print (try (p.image = 5) catch (getCurrentException()))\n"
+      "bt = Bitmaptexture()\n"
+      "bt.bitmap = img\n"
+      "print (bt.filename == img.filename)\n"
+      "print bt.bitmap.width\n",
+      "test");
   EXPECT_EQ(out,
             "undefined\n#(3, 2)\nundefined\n#((color 0 128 255))\n"
             "\"-- Unable to convert: 5 to type: BitMap\"\ntrue\n3\n");
