@@ -442,8 +442,19 @@ void Interface::OpenCommandPanel(Animatable* obj, INode* node) {
   obj->BeginEditParams(this, 0, nullptr);
 }
 
+void Interface::SetSubObjectLevel(int level) {
+  auto* obj = dynamic_cast<BaseObject*>(edited_);
+  if (level < 0 || (obj && level > obj->NumSubObjTypes())) return;
+  subLevel_ = level;
+  xform_ = XFormModes();
+  if (obj) obj->ActivateSubobjSel(level, xform_);
+}
+
 void Interface::CloseCommandPanel() {
   if (!edited_) return;
+  if (subLevel_ != 0) SetSubObjectLevel(0);
+  subLevel_ = 0;
+  xform_ = XFormModes();
   Animatable* obj = edited_;
   edited_ = nullptr;
   editedNode_ = nullptr;

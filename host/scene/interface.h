@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/scene/gfx.h"
 #include "host/scene/inode.h"
 #include "host/ui/window.h"
 
@@ -57,9 +58,13 @@ int RegisterNotification(NOTIFYPROC proc, void* param, int code);
 int UnRegisterNotification(NOTIFYPROC proc, void* param, int code);
 void BroadcastNotification(int code, void* callParam = nullptr);
 
-// The active viewport.
+// The active viewport, with its graphics window and the hit list that hit testing fills.
 class ViewExp {
  public:
+  ViewExp() = default;
+  ViewExp(const ViewExp&) = delete;
+  ViewExp& operator=(const ViewExp&) = delete;
+
   float GetFOV() const { return fov_; }
   void SetFOV(float f) { fov_ = f; }
   // World to view; the camera is its inverse and looks along its -Z.
@@ -72,10 +77,19 @@ class ViewExp {
   int Height() const { return height_; }
   void SetSize(int w, int h) { width_ = w; height_ = h; }
 
+  GraphicsWindow* getGW() { return &gw_; }
+  void LogHit(INode* nr, ModContext* mc, DWORD dist, ULONG info, HitData* hitdat = nullptr) {
+    hits_.LogHit(nr, mc, dist, info, hitdat);
+  }
+  HitLog& GetSubObjHitList() { return hits_; }
+  void ClearSubObjHitList() { hits_.Clear(); }
+
  private:
   float fov_ = 0.7853982f;  // 45 degrees
   Matrix3 affine_;
   int width_ = 640, height_ = 480;
+  GraphicsWindow gw_{this};
+  HitLog hits_;
 };
 
 // A pick mode: the user clicks nodes in the viewports until Pick answers TRUE.
@@ -98,6 +112,19 @@ class CommandMode {
   virtual int Class() { return 0; }
   virtual void EnterMode() {}
   virtual void ExitMode() {}
+};
+
+// The transform modes an object offers at its active sub-object level (null: none of that kind).
+struct XFormModes {
+  CommandMode* move = nullptr;
+  CommandMode* rotate = nullptr;
+  CommandMode* uscale = nullptr;
+  CommandMode* nuscale = nullptr;
+  CommandMode* squash = nullptr;
+  CommandMode* select = nullptr;
+  XFormModes() = default;
+  XFormModes(CommandMode* m, CommandMode* r, CommandMode* us, CommandMode* nus, CommandMode* sq, CommandMode* sel)
+      : move(m), rotate(r), uscale(us), nuscale(nus), squash(sq), select(sel) {}
 };
 
 class Interface {
@@ -197,7 +224,10 @@ class Interface {
   // Mod contexts and nodes of the modifier being edited.
   void GetModContexts(ModContextList& list, INodeTab& nodes);
   int GetSubObjectLevel() const { return subLevel_; }
-  void SetSubObjectLevel(int level) { subLevel_ = level; }
+  // Makes level (0: the object itself) active on the edited object, which hands back the
+  // transform modes it offers there; a level the object does not have is refused.
+  void SetSubObjectLevel(int level);
+  const XFormModes& GetXFormModes() const { return xform_; }
   void SuspendEditing(DWORD = TASK_MODE_MODIFY, BOOL = FALSE) {}
   void ResumeEditing(DWORD = TASK_MODE_MODIFY, BOOL = FALSE) {}
 
@@ -244,6 +274,7 @@ class Interface {
   INode* editedNode_ = nullptr;
   std::vector<IParamMap2*> rollups_;
   int subLevel_ = 0;
+  XFormModes xform_;
   PickModeCallback* pick_ = nullptr;
   std::vector<CommandMode*> modes_;
 };

@@ -54,11 +54,66 @@ class ObjectState {
 };
 
 class CreateMouseCallBack;
+class ViewExp;
+class HitRecord;
+class ISubObjType;
+class SubObjAxisCallback;
+class ModContext;
+struct XFormModes;
 
 class BaseObject : public ReferenceTarget {
  public:
   virtual const MCHAR* GetObjectName() { return _M(""); }
   virtual CreateMouseCallBack* GetCreateMouseCallBack() { return nullptr; }
+
+  // Viewport: what the object draws besides its geometry (a modifier's gizmo, once for each
+  // object it is applied to through mc), how that is picked, and how far it reaches.
+  virtual int Display(TimeValue t, INode* inode, ViewExp* vpt, int flags, ModContext* mc) {
+    (void)t; (void)inode; (void)vpt; (void)flags; (void)mc;
+    return 0;
+  }
+  // Logs a hit in vpt's hit list for each sub-object within the region; non-zero when any.
+  virtual int HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, IPoint2* p,
+                      ViewExp* vpt, ModContext* mc) {
+    (void)t; (void)inode; (void)type; (void)crossing; (void)flags; (void)p; (void)vpt; (void)mc;
+    return 0;
+  }
+  virtual void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box, ModContext* mc) {
+    (void)t; (void)inode; (void)vpt; (void)mc;
+    box = Box3();
+  }
+
+  // Sub-object levels, numbered from 1 as the host counts them (0 is the object itself).
+  virtual int NumSubObjTypes() { return 0; }
+  virtual ISubObjType* GetSubObjType(int i) { (void)i; return nullptr; }
+  // The host made level active; the object fills in the transform modes it offers there.
+  virtual void ActivateSubobjSel(int level, XFormModes& modes) { (void)level; (void)modes; }
+  // Selects (or with invert toggles) the sub-objects of the hit records: only the first
+  // record unless all.
+  virtual void SelectSubComponent(HitRecord* hitRec, BOOL selected, BOOL all, BOOL invert = FALSE) {
+    (void)hitRec; (void)selected; (void)all; (void)invert;
+  }
+  virtual void ClearSelection(int selLevel) { (void)selLevel; }
+  virtual void SelectAll(int selLevel) { (void)selLevel; }
+  virtual void InvertSelection(int selLevel) { (void)selLevel; }
+  // Where the transform gizmo stands for the selection, and the frames it may align to.
+  virtual void GetSubObjectCenters(SubObjAxisCallback* cb, TimeValue t, INode* node, ModContext* mc) {
+    (void)cb; (void)t; (void)node; (void)mc;
+  }
+  virtual void GetSubObjectTMs(SubObjAxisCallback* cb, TimeValue t, INode* node, ModContext* mc) {
+    (void)cb; (void)t; (void)node; (void)mc;
+  }
+  // Sub-object transforms from the gizmo modes: partm is the frame of the object being
+  // edited, tmAxis the frame the change is given in. By default they change nothing.
+  virtual void Move(TimeValue t, Matrix3& partm, Matrix3& tmAxis, Point3& val, BOOL localOrigin = FALSE) {
+    (void)t; (void)partm; (void)tmAxis; (void)val; (void)localOrigin;
+  }
+  virtual void Rotate(TimeValue t, Matrix3& partm, Matrix3& tmAxis, Quat& val, BOOL localOrigin = FALSE) {
+    (void)t; (void)partm; (void)tmAxis; (void)val; (void)localOrigin;
+  }
+  virtual void Scale(TimeValue t, Matrix3& partm, Matrix3& tmAxis, Point3& val, BOOL localOrigin = FALSE) {
+    (void)t; (void)partm; (void)tmAxis; (void)val; (void)localOrigin;
+  }
 };
 
 class Object : public BaseObject {

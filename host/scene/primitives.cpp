@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/scene/classdesc.h"
+#include "host/scene/control.h"
 #include "host/scene/inode.h"
 #include "host/scene/materials.h"
 
@@ -356,4 +357,5 @@ void RegisterHostClasses(ClassDirectory& dir) {
                                                          &wsmDeriv, &node, &block})
     dir.Register(cd);
   RegisterMaterialClasses(dir);
+  RegisterControllerClasses(dir);
 }

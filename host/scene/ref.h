@@ -87,6 +87,10 @@ class Animatable {
   virtual Animatable* SubAnim(int) { return nullptr; }
   virtual MSTR SubAnimName(int) { return MSTR(); }
 
+  // The track view selected the item this animatable knows by number subNum (a sub-anim, or
+  // for items a master controller gathers, the reference number).
+  virtual void SelectSubAnim(int subNum) { (void)subNum; }
+
   virtual int NumParamBlocks() { return 0; }
   virtual IParamBlock2* GetParamBlock(int) { return nullptr; }
   virtual IParamBlock2* GetParamBlockByID(short) { return nullptr; }
