@@ -42,10 +42,11 @@ MNMesh Element() {
 
 // The output's arrays as plain bytes, the way a memcpy sees them.
 std::vector<std::pair<const void*, size_t>> Arrays(const MNMesh& m) {
-  std::vector<std::pair<const void*, size_t>> a = {
-      {m.V(0), m.VNum() * sizeof(MNVert)},          {m.E(0), m.ENum() * sizeof(MNEdge)},
-      {m.F(0), m.FNum() * sizeof(MNFace)},          {&m.VEdges(0), m.VNum() * sizeof(SmallIntVec)},
-      {&m.VFaces(0), m.VNum() * sizeof(SmallIntVec)}};
+  std::vector<std::pair<const void*, size_t>> a = {{m.V(0), m.VNum() * sizeof(MNVert)},
+                                                   {m.E(0), m.ENum() * sizeof(MNEdge)},
+                                                   {m.F(0), m.FNum() * sizeof(MNFace)},
+                                                   {&m.VEdges(0), m.VNum() * sizeof(SmallIntVec)},
+                                                   {&m.VFaces(0), m.VNum() * sizeof(SmallIntVec)}};
   for (int ch = -NUM_HIDDENMAPS; ch < m.MNum(); ++ch) {
     if (!m.MapLive(ch)) continue;
     a.push_back({m.M(ch)->v.data(), m.M(ch)->v.size() * sizeof(UVVert)});
@@ -71,7 +72,8 @@ double Copy(const MNMesh& out, std::vector<std::vector<char>>& dst) {
   for (size_t i = 0; i < arrays.size(); ++i)
     if (dst[i].size() < arrays[i].second) dst[i].resize(arrays[i].second);
   auto t0 = Clock::now();
-  for (size_t i = 0; i < arrays.size(); ++i) std::memcpy(dst[i].data(), arrays[i].first, arrays[i].second);
+  for (size_t i = 0; i < arrays.size(); ++i)
+    std::memcpy(dst[i].data(), arrays[i].first, arrays[i].second);
   benchmark::DoNotOptimize(dst.data());
   return Ms(t0);
 }

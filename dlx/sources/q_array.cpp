@@ -48,16 +48,21 @@ QArrayAccessor qarray_accessor;
 
 ParamDef Count(ParamID id, const MCHAR* name, float def, int edit, int spin) {
   return ParamDef(id, name, TYPE_FLOAT, P_ANIMATABLE | P_RESET_DEFAULT)
-      .Default(def).Range(0.0f, float(kMaxCopies)).Spinner(EDITTYPE_FLOAT, edit, spin, 0.1f);
+      .Default(def)
+      .Range(0.0f, float(kMaxCopies))
+      .Spinner(EDITTYPE_FLOAT, edit, spin, 0.1f);
 }
 
 ParamDef Length(ParamID id, const MCHAR* name, float def, int edit, int spin) {
   return ParamDef(id, name, TYPE_FLOAT, P_ANIMATABLE | P_RESET_DEFAULT)
-      .Default(def).Range(-kMaxOffset, kMaxOffset).Spinner(EDITTYPE_UNIVERSE, edit, spin, 1.0f);
+      .Default(def)
+      .Range(-kMaxOffset, kMaxOffset)
+      .Spinner(EDITTYPE_UNIVERSE, edit, spin, 1.0f);
 }
 
 ParamBlockDesc2 qarray_param_blk(
-    0, _M("params"), 0, GetQArrayDesc(), P_AUTO_CONSTRUCT | P_AUTO_UI, 0, IDD_QARRAY, IDS_PARAMS, 0, nullptr,
+    0, _M("params"), 0, GetQArrayDesc(), P_AUTO_CONSTRUCT | P_AUTO_UI, 0, IDD_QARRAY, IDS_PARAMS, 0,
+    nullptr,
     {Count(qarray_numx, _M("numx"), 5.0f, IDC_NUMX_EDIT, IDC_NUMX_SPIN),
      Count(qarray_numy, _M("numy"), 1.0f, IDC_NUMY_EDIT, IDC_NUMY_SPIN),
      Length(qarray_ofsx, _M("ofsx"), 10.0f, IDC_OFSX_EDIT, IDC_OFSX_SPIN),
@@ -65,7 +70,9 @@ ParamBlockDesc2 qarray_param_blk(
      Length(qarray_gapx, _M("gapx"), 0.0f, IDC_GAPX_EDIT, IDC_GAPX_SPIN),
      Length(qarray_gapy, _M("gapy"), 0.0f, IDC_GAPY_EDIT, IDC_GAPY_SPIN),
      ParamDef(qarray_useGap, _M("useGap"), TYPE_BOOL, P_RESET_DEFAULT)
-         .Default(true).CheckBox(IDC_QARRAY_USEGAP).Accessor(&qarray_accessor),
+         .Default(true)
+         .CheckBox(IDC_QARRAY_USEGAP)
+         .Accessor(&qarray_accessor),
      ParamDef(qarray_human, _M("human"), TYPE_BOOL, P_RESET_DEFAULT).Default(true)});
 
 DlgItem Row(int id, CtrlKind kind, const MCHAR* text = _M("")) { return {id, kind, text}; }
@@ -73,13 +80,18 @@ DlgItem Row(int id, CtrlKind kind, const MCHAR* text = _M("")) { return {id, kin
 // 108 x 102 dialog units: six label, edit and spinner rows 13 units apart from y 7, and the
 // check box at y 85.
 qmk::DialogTemplateRegistrar qarray_dialog(
-    {IDD_QARRAY, 108, 102,
-     {Row(IDC_NUMX_LABEL, CTRL_STATIC, _M("Num X")), Row(IDC_NUMX_EDIT, CTRL_EDIT), Row(IDC_NUMX_SPIN, CTRL_SPINNER),
-      Row(IDC_NUMY_LABEL, CTRL_STATIC, _M("Num Y")), Row(IDC_NUMY_EDIT, CTRL_EDIT), Row(IDC_NUMY_SPIN, CTRL_SPINNER),
-      Row(IDC_OFSX_LABEL, CTRL_STATIC, _M("Offset X")), Row(IDC_OFSX_EDIT, CTRL_EDIT), Row(IDC_OFSX_SPIN, CTRL_SPINNER),
-      Row(IDC_OFSY_LABEL, CTRL_STATIC, _M("Offset Y")), Row(IDC_OFSY_EDIT, CTRL_EDIT), Row(IDC_OFSY_SPIN, CTRL_SPINNER),
-      Row(IDC_GAPX_LABEL, CTRL_STATIC, _M("Space X")), Row(IDC_GAPX_EDIT, CTRL_EDIT), Row(IDC_GAPX_SPIN, CTRL_SPINNER),
-      Row(IDC_GAPY_LABEL, CTRL_STATIC, _M("Space Y")), Row(IDC_GAPY_EDIT, CTRL_EDIT), Row(IDC_GAPY_SPIN, CTRL_SPINNER),
+    {IDD_QARRAY,
+     108,
+     102,
+     {Row(IDC_NUMX_LABEL, CTRL_STATIC, _M("Num X")), Row(IDC_NUMX_EDIT, CTRL_EDIT),
+      Row(IDC_NUMX_SPIN, CTRL_SPINNER), Row(IDC_NUMY_LABEL, CTRL_STATIC, _M("Num Y")),
+      Row(IDC_NUMY_EDIT, CTRL_EDIT), Row(IDC_NUMY_SPIN, CTRL_SPINNER),
+      Row(IDC_OFSX_LABEL, CTRL_STATIC, _M("Offset X")), Row(IDC_OFSX_EDIT, CTRL_EDIT),
+      Row(IDC_OFSX_SPIN, CTRL_SPINNER), Row(IDC_OFSY_LABEL, CTRL_STATIC, _M("Offset Y")),
+      Row(IDC_OFSY_EDIT, CTRL_EDIT), Row(IDC_OFSY_SPIN, CTRL_SPINNER),
+      Row(IDC_GAPX_LABEL, CTRL_STATIC, _M("Space X")), Row(IDC_GAPX_EDIT, CTRL_EDIT),
+      Row(IDC_GAPX_SPIN, CTRL_SPINNER), Row(IDC_GAPY_LABEL, CTRL_STATIC, _M("Space Y")),
+      Row(IDC_GAPY_EDIT, CTRL_EDIT), Row(IDC_GAPY_SPIN, CTRL_SPINNER),
       Row(IDC_QARRAY_USEGAP, CTRL_CHECKBOX, _M("Use Space Mode"))}});
 
 // One axis of the array: the step between copies, the count, and the plane of the fractional
@@ -210,8 +222,10 @@ void RepeatAlong(MNMesh& mm, const Axis& ax, bool finish) {
   moving.ClearAndFree();
   cut.Slice(ax.n, ax.offset, 0.0f, true, true, false, MN_SEL);
   if (finish) Finish(cut);
-  if (j == 0) mm = std::move(cut);
-  else mm += cut;
+  if (j == 0)
+    mm = std::move(cut);
+  else
+    mm += cut;
 }
 
 }  // namespace
@@ -251,7 +265,8 @@ void UpdateArrayPanel(HWND panel, bool useGap) {
   qmk::EnableSpinnerGroup(panel, IDC_GAPY_LABEL, IDC_GAPY_EDIT, IDC_GAPY_SPIN, useGap);
 }
 
-INT_PTR QArrayDlgProc::DlgProc(TimeValue, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
+INT_PTR QArrayDlgProc::DlgProc(TimeValue, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
+                               LPARAM) {
   if (msg == WM_INITDIALOG || (msg == WM_COMMAND && LOWORD(wParam) == IDC_QARRAY_USEGAP)) {
     IParamBlock2* pb = mod && mod->pblock ? mod->pblock : (map ? map->GetParamBlock() : nullptr);
     if (pb && hWnd) UpdateArrayPanel(hWnd, pb->GetInt(qarray_useGap, 0) != 0);

@@ -33,7 +33,8 @@ class QArray : public qmk::QModifierT<QArray> {
 
   ClassDesc2* Desc() override;
   ChannelMask ChannelsUsed() override {
-    return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | SUBSEL_TYPE_CHANNEL | VERTCOLOR_CHANNEL;
+    return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | SUBSEL_TYPE_CHANNEL |
+           VERTCOLOR_CHANNEL;
   }
   ChannelMask ChannelsChanged() override {
     return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | VERTCOLOR_CHANNEL;
@@ -47,7 +48,8 @@ class QArray : public qmk::QModifierT<QArray> {
 class QArrayDlgProc : public ParamMap2UserDlgProc {
  public:
   explicit QArrayDlgProc(QArray* m) : mod(m) {}
-  INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
+                  LPARAM lParam) override;
   void DeleteThis() override { delete this; }
   QArray* mod;
 };

@@ -34,19 +34,25 @@ class QScaleClassDesc : public qmk::QClassDesc {
 QScaleAccessor qscale_accessor;
 
 ParamBlockDesc2 qscale_param_blk(
-    0, _M("params"), 0, GetQScaleDesc(), P_AUTO_CONSTRUCT | P_AUTO_UI, 0, IDD_QSCALE, IDS_PARAMS, 0, nullptr,
+    0, _M("params"), 0, GetQScaleDesc(), P_AUTO_CONSTRUCT | P_AUTO_UI, 0, IDD_QSCALE, IDS_PARAMS, 0,
+    nullptr,
     {ParamDef(qscale_min, _M("min"), TYPE_POINT3, P_RESET_DEFAULT).Accessor(&qscale_accessor),
      ParamDef(qscale_max, _M("max"), TYPE_POINT3, P_RESET_DEFAULT).Accessor(&qscale_accessor),
      ParamDef(qscale_center, _M("center"), TYPE_POINT3, P_RESET_DEFAULT).Accessor(&qscale_accessor),
      ParamDef(qscale_scaleMode, _M("scaleMode"), TYPE_BOOL, P_RESET_DEFAULT)
-         .Default(false).CheckBox(IDC_QSCALE_SCALEMODE),
+         .Default(false)
+         .CheckBox(IDC_QSCALE_SCALEMODE),
      ParamDef(qscale_preserveUv, _M("preserveUv"), TYPE_BOOL, P_RESET_DEFAULT)
-         .Default(true).CheckBox(IDC_QSCALE_PRESERVEUV)});
+         .Default(true)
+         .CheckBox(IDC_QSCALE_PRESERVEUV)});
 
-qmk::DialogTemplateRegistrar qscale_dialog({IDD_QSCALE, 108, 50,
-                                            {{IDC_QSCALE_RESET, CTRL_BUTTON, _M("Reset")},
-                                             {IDC_QSCALE_SCALEMODE, CTRL_CHECKBOX, _M("Scale Mode")},
-                                             {IDC_QSCALE_PRESERVEUV, CTRL_CHECKBOX, _M("Preserve UV")}}});
+qmk::DialogTemplateRegistrar qscale_dialog(
+    {IDD_QSCALE,
+     108,
+     50,
+     {{IDC_QSCALE_RESET, CTRL_BUTTON, _M("Reset")},
+      {IDC_QSCALE_SCALEMODE, CTRL_CHECKBOX, _M("Scale Mode")},
+      {IDC_QSCALE_PRESERVEUV, CTRL_CHECKBOX, _M("Preserve UV")}}});
 
 QScale* Owner(ReferenceMaker* owner) { return dynamic_cast<QScale*>(owner); }
 
@@ -67,7 +73,8 @@ QScale::QScale() {
   MakeBlock();
   ReplaceReference(QSCALE_CENTER_REF, NewDefaultMatrix3Controller());
   ReplaceReference(QSCALE_MASTER_REF, NewDefaultMasterPointController());
-  for (int k = 0; k < kQScalePoints; ++k) ReplaceReference(QSCALE_POINT_REF + k, NewDefaultPoint3Controller());
+  for (int k = 0; k < kQScalePoints; ++k)
+    ReplaceReference(QSCALE_POINT_REF + k, NewDefaultPoint3Controller());
   TimeValue t = GetCOREInterface()->GetTime();
   SetCenter(t, Point3(0.5f, 0.5f, 0.5f));
   SetCorners(t, Point3(0, 0, 0), Point3(1, 1, 1));
@@ -89,10 +96,14 @@ ParamMap2UserDlgProc* QScale::MakePanelProc() { return new QScaleDlgProc(this); 
 
 Animatable* QScale::SubAnim(int i) {
   switch (i) {
-    case 0: return pblock;
-    case 1: return centerCtrl;
-    case 2: return masterCtrl;
-    default: return nullptr;
+    case 0:
+      return pblock;
+    case 1:
+      return centerCtrl;
+    case 2:
+      return masterCtrl;
+    default:
+      return nullptr;
   }
 }
 
@@ -100,7 +111,8 @@ MSTR QScale::SubAnimName(int i) {
   if (i == 0) return QModifier::SubAnimName(i);
   if (i == 1) return _M("CenterTM");
   if (i == 2) return _M("Points Master");
-  if (i >= QSCALE_POINT_REF && i < kQScaleRefs) return _M("p ") + std::to_wstring(i - QSCALE_POINT_REF + 1);
+  if (i >= QSCALE_POINT_REF && i < kQScaleRefs)
+    return _M("p ") + std::to_wstring(i - QSCALE_POINT_REF + 1);
   return MSTR();
 }
 
@@ -123,7 +135,8 @@ void QScale::SetReference(int i, RefTargetHandle r) {
     // A new master gathers the points this modifier already has.
     masterCtrl->SetNumSubControllers(kQScalePoints, TRUE);
     for (int k = 0; k < kQScalePoints; ++k)
-      if (points[k] && masterCtrl->GetSubController(k) != points[k]) masterCtrl->SetSubController(k, points[k]);
+      if (points[k] && masterCtrl->GetSubController(k) != points[k])
+        masterCtrl->SetSubController(k, points[k]);
   } else if (i >= QSCALE_POINT_REF && i < kQScaleRefs) {
     int k = i - QSCALE_POINT_REF;
     points[k] = dynamic_cast<Control*>(r);
@@ -132,7 +145,8 @@ void QScale::SetReference(int i, RefTargetHandle r) {
   }
 }
 
-RefResult QScale::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message, BOOL) {
+RefResult QScale::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
+                                   RefMessage message, BOOL) {
   if (message != REFMSG_TARGET_DELETED) return REF_SUCCEED;
   if (hTarget == pblock) pblock = nullptr;
   if (hTarget == centerCtrl) centerCtrl = nullptr;
@@ -205,8 +219,10 @@ Interval QScale::LocalValidity(TimeValue t) {
 }
 
 void QScale::ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) {
-  if (mc.box && !mc.box->IsEmpty()) box = *mc.box;
-  else box = Box3(Point3(0, 0, 0), Point3(1, 1, 1));
+  if (mc.box && !mc.box->IsEmpty())
+    box = *mc.box;
+  else
+    box = Box3(Point3(0, 0, 0), Point3(1, 1, 1));
   for (int a = 0; a < 3; ++a)
     if (box.pmax[a] - box.pmin[a] < kMinExtent) box.pmax[a] = box.pmin[a] + kMinExtent;
   QModifier::ModifyObject(t, mc, os, node);
@@ -238,8 +254,8 @@ void QScale::BeginEditParams(IObjParam* ipIn, ULONG flags, Animatable* prev) {
 }
 
 void QScale::EndEditParams(IObjParam* ipIn, ULONG flags, Animatable* next) {
-  for (CommandMode* m : std::initializer_list<CommandMode*>{moveMode, rotMode, uscaleMode, nuscaleMode,
-                                                            squashMode, selectMode}) {
+  for (CommandMode* m : std::initializer_list<CommandMode*>{moveMode, rotMode, uscaleMode,
+                                                            nuscaleMode, squashMode, selectMode}) {
     if (m) ipIn->DeleteMode(m);
     delete m;
   }
@@ -281,8 +297,10 @@ void QScale::Move(TimeValue t, Matrix3& partm, Matrix3& tmAxis, Point3& val, BOO
     SetPoint(k, t, p);
     // Its corner bits say which side of the box each coordinate belongs to.
     for (int a = 0; a < 3; ++a) {
-      if (k & (4 >> a)) hi[a] = p[a];
-      else lo[a] = p[a];
+      if (k & (4 >> a))
+        hi[a] = p[a];
+      else
+        lo[a] = p[a];
     }
   }
   for (int k = 0; k < kQScalePoints; ++k)
@@ -327,12 +345,16 @@ void ScaleMesh(MNMesh& mm, const QScale& s, const ModContext& mc) {
   if (s.preserveUv) preserve.Apply(mm, offsets.data(), int(offsets.size()));
 }
 
-void QScaleAccessor::Get(PB2Value& v, ReferenceMaker* owner, ParamID id, int, TimeValue t, Interval& valid) {
+void QScaleAccessor::Get(PB2Value& v, ReferenceMaker* owner, ParamID id, int, TimeValue t,
+                         Interval& valid) {
   QScale* s = Owner(owner);
   if (!s) return;
-  if (id == qscale_min) v.p = s->GetPoint(0, t, valid);
-  else if (id == qscale_max) v.p = s->GetPoint(kQScalePoints - 1, t, valid);
-  else if (id == qscale_center) v.p = s->GetCenter(t, valid);
+  if (id == qscale_min)
+    v.p = s->GetPoint(0, t, valid);
+  else if (id == qscale_max)
+    v.p = s->GetPoint(kQScalePoints - 1, t, valid);
+  else if (id == qscale_center)
+    v.p = s->GetCenter(t, valid);
 }
 
 void QScaleAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int, TimeValue t) {
@@ -347,7 +369,8 @@ void QScaleAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int, Ti
 }
 
 INT_PTR QScaleDlgProc::DlgProc(TimeValue t, IParamMap2*, HWND, UINT msg, WPARAM wParam, LPARAM) {
-  if (msg != WM_COMMAND || LOWORD(wParam) != IDC_QSCALE_RESET || HIWORD(wParam) != BN_CLICKED) return FALSE;
+  if (msg != WM_COMMAND || LOWORD(wParam) != IDC_QSCALE_RESET || HIWORD(wParam) != BN_CLICKED)
+    return FALSE;
   if (!mod || !mod->pblock) return FALSE;
   theHold.Begin();
   mod->pblock->SetValue(qscale_min, t, Point3(0, 0, 0));

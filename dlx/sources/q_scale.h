@@ -73,7 +73,8 @@ class QScale : public qmk::QModifier {
 
   ClassDesc2* Desc() override;
   ChannelMask ChannelsUsed() override {
-    return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | SUBSEL_TYPE_CHANNEL | VERTCOLOR_CHANNEL;
+    return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | SUBSEL_TYPE_CHANNEL |
+           VERTCOLOR_CHANNEL;
   }
   ChannelMask ChannelsChanged() override {
     return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | VERTCOLOR_CHANNEL;
@@ -103,17 +104,20 @@ class QScale : public qmk::QModifier {
 
   // Moves the selected control points, or at the centre level the centre, by the gizmo's
   // offset; the other points follow as corners of the new box.
-  void Move(TimeValue t, Matrix3& partm, Matrix3& tmAxis, Point3& val, BOOL localOrigin = FALSE) override;
+  void Move(TimeValue t, Matrix3& partm, Matrix3& tmAxis, Point3& val,
+            BOOL localOrigin = FALSE) override;
 
   // Sub-object levels, drawing, picking and selection: q_scale_gizmo.cpp.
   int NumSubObjTypes() override { return 2; }
   ISubObjType* GetSubObjType(int i) override;
   void ActivateSubobjSel(int level, XFormModes& modes) override;
-  int HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, IPoint2* p, ViewExp* vpt,
-              ModContext* mc) override;
+  int HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, IPoint2* p,
+              ViewExp* vpt, ModContext* mc) override;
   int Display(TimeValue t, INode* inode, ViewExp* vpt, int flags, ModContext* mc) override;
-  void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box, ModContext* mc) override;
-  void GetSubObjectCenters(SubObjAxisCallback* cb, TimeValue t, INode* node, ModContext* mc) override;
+  void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box,
+                        ModContext* mc) override;
+  void GetSubObjectCenters(SubObjAxisCallback* cb, TimeValue t, INode* node,
+                           ModContext* mc) override;
   void GetSubObjectTMs(SubObjAxisCallback* cb, TimeValue t, INode* node, ModContext* mc) override;
   void SelectSubComponent(HitRecord* hitRec, BOOL selected, BOOL all, BOOL invert = FALSE) override;
   void ClearSelection(int selLevel) override;
@@ -148,7 +152,8 @@ void ScaleMesh(MNMesh& mm, const QScale& s, const ModContext& mc);
 // min and max are control points 0 and 7, center the centre controller's translation.
 class QScaleAccessor : public PBAccessor {
  public:
-  void Get(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t, Interval& valid) override;
+  void Get(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t,
+           Interval& valid) override;
   void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t) override;
 };
 
@@ -156,7 +161,8 @@ class QScaleAccessor : public PBAccessor {
 class QScaleDlgProc : public ParamMap2UserDlgProc {
  public:
   explicit QScaleDlgProc(QScale* m) : mod(m) {}
-  INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
+                  LPARAM lParam) override;
   void DeleteThis() override { delete this; }
   QScale* mod;
 };

@@ -3,7 +3,6 @@
 // selection. Everything is drawn in the gizmo frame: the box's own space taken back through
 // the mod context and on through the node's object transform.
 #include "dlx/sources/q_scale.h"
-
 #include "frame/resource_ids.h"
 #include "host/scene/inode.h"
 #include "host/scene/subobj.h"
@@ -36,8 +35,8 @@ ISubObjType* QScale::GetSubObjType(int i) { return LevelType(i); }
 void QScale::ActivateSubobjSel(int level, XFormModes& modes) {
   if (!ip) return;
   if (level == 0) {
-    for (CommandMode* m : std::initializer_list<CommandMode*>{moveMode, rotMode, uscaleMode, nuscaleMode,
-                                                              squashMode, selectMode})
+    for (CommandMode* m : std::initializer_list<CommandMode*>{moveMode, rotMode, uscaleMode,
+                                                              nuscaleMode, squashMode, selectMode})
       if (m) ip->DeleteMode(m);
   } else {
     modes = XFormModes(moveMode, rotMode, uscaleMode, nuscaleMode, squashMode, selectMode);
@@ -51,7 +50,8 @@ Matrix3 QScale::GizmoTM(TimeValue t, INode* node, ModContext* mc) const {
   return g;
 }
 
-int QScale::DrawPoints(TimeValue t, INode* node, ViewExp* vpt, ModContext* mc, int flags, bool picking) {
+int QScale::DrawPoints(TimeValue t, INode* node, ViewExp* vpt, ModContext* mc, int flags,
+                       bool picking) {
   GraphicsWindow* gw = vpt->getGW();
   const bool markers = Level() == QSCALE_LEVEL_POINTS;
   Point3 pos[kQScalePoints];
@@ -78,8 +78,8 @@ int QScale::DrawPoints(TimeValue t, INode* node, ViewExp* vpt, ModContext* mc, i
   return hit;
 }
 
-int QScale::HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, IPoint2* p, ViewExp* vpt,
-                    ModContext* mc) {
+int QScale::HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, IPoint2* p,
+                    ViewExp* vpt, ModContext* mc) {
   if (!vpt) return 0;
   GraphicsWindow* gw = vpt->getGW();
   HitRegion hr;

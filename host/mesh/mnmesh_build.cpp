@@ -231,9 +231,11 @@ MNMesh& MNMesh::operator+=(const MNMesh& from) {
     vfac_.emplace_back(from.vfac_[i]).ShiftIndices(nf);
   }
   for (int i = listed; i < from.VNum(); ++i) {
-    SmallIntVec& ve = i < int(from.vedg_.size()) ? vedg_.emplace_back(from.vedg_[i]) : vedg_.emplace_back();
+    SmallIntVec& ve =
+        i < int(from.vedg_.size()) ? vedg_.emplace_back(from.vedg_[i]) : vedg_.emplace_back();
     ve.ShiftIndices(ne);
-    SmallIntVec& vf = i < int(from.vfac_.size()) ? vfac_.emplace_back(from.vfac_[i]) : vfac_.emplace_back();
+    SmallIntVec& vf =
+        i < int(from.vfac_.size()) ? vfac_.emplace_back(from.vfac_[i]) : vfac_.emplace_back();
     vf.ShiftIndices(nf);
   }
   Grow(e_, from.e_.size());

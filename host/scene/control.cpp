@@ -15,7 +15,9 @@ constexpr std::int32_t kMaxSubControllers = 1 << 20;
 template <class C, class T>
 class ValueRestore : public RestoreObj {
  public:
-  ValueRestore(C* c, const T& before, const T& after) : c_(c), before_(before), after_(after) { c_->HoldRef(); }
+  ValueRestore(C* c, const T& before, const T& after) : c_(c), before_(before), after_(after) {
+    c_->HoldRef();
+  }
   ~ValueRestore() override { c_->ReleaseHold(); }
   void Restore(int) override { Apply(before_); }
   void Redo() override { Apply(after_); }
@@ -69,8 +71,10 @@ class ControlClassDesc : public ClassDesc2 {
 void Point3Control::GetValue(TimeValue, void* val, Interval&, GetSetMethod method) {
   if (!val) return;
   auto* p = static_cast<Point3*>(val);
-  if (method == CTRL_RELATIVE) *p += v_;
-  else *p = v_;
+  if (method == CTRL_RELATIVE)
+    *p += v_;
+  else
+    *p = v_;
 }
 
 void Point3Control::SetValue(TimeValue, void* val, int, GetSetMethod method) {
@@ -105,8 +109,10 @@ IOResult Point3Control::Load(ILoad* iload) {
 void Matrix3Control::GetValue(TimeValue, void* val, Interval&, GetSetMethod method) {
   if (!val) return;
   auto* m = static_cast<Matrix3*>(val);
-  if (method == CTRL_RELATIVE) *m = m_ * *m;
-  else *m = m_;
+  if (method == CTRL_RELATIVE)
+    *m = m_ * *m;
+  else
+    *m = m_;
 }
 
 void Matrix3Control::SetValue(TimeValue, void* val, int, GetSetMethod method) {
@@ -231,13 +237,15 @@ Control* NewDefaultMatrix3Controller() { return new Matrix3Control; }
 Control* NewDefaultMasterPointController() { return new MasterPointControl; }
 
 void RegisterControllerClasses(ClassDirectory& dir) {
-  static ControlClassDesc point(_M("Point3 Constant"), CTRL_POINT3_CLASS_ID, point3ControlClassID,
-                                []() -> void* { return static_cast<Animatable*>(new Point3Control); });
-  static ControlClassDesc matrix(_M("Matrix3 Constant"), CTRL_MATRIX3_CLASS_ID, matrix3ControlClassID,
-                                 []() -> void* { return static_cast<Animatable*>(new Matrix3Control); });
-  static ControlClassDesc master(_M("Master Point Controller"), CTRL_MASTERPOINT_CLASS_ID,
-                                 masterPointControlClassID,
-                                 []() -> void* { return static_cast<Animatable*>(new MasterPointControl); });
+  static ControlClassDesc point(
+      _M("Point3 Constant"), CTRL_POINT3_CLASS_ID, point3ControlClassID,
+      []() -> void* { return static_cast<Animatable*>(new Point3Control); });
+  static ControlClassDesc matrix(
+      _M("Matrix3 Constant"), CTRL_MATRIX3_CLASS_ID, matrix3ControlClassID,
+      []() -> void* { return static_cast<Animatable*>(new Matrix3Control); });
+  static ControlClassDesc master(
+      _M("Master Point Controller"), CTRL_MASTERPOINT_CLASS_ID, masterPointControlClassID,
+      []() -> void* { return static_cast<Animatable*>(new MasterPointControl); });
   dir.Register(&point);
   dir.Register(&matrix);
   dir.Register(&master);

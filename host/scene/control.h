@@ -29,10 +29,12 @@ class SetXFormPacket {
   BOOL localOrigin = FALSE;
 
   // Move by pt, given in the axis frame.
-  explicit SetXFormPacket(const Point3& pt, const Matrix3& partm = Matrix3(), const Matrix3& axis = Matrix3())
+  explicit SetXFormPacket(const Point3& pt, const Matrix3& partm = Matrix3(),
+                          const Matrix3& axis = Matrix3())
       : command(XFORM_MOVE), tmParent(partm), tmAxis(axis), p(pt) {}
   // Rotate by qt about the axis frame's origin (the value's own origin with localOrigin).
-  SetXFormPacket(const Quat& qt, BOOL local, const Matrix3& partm = Matrix3(), const Matrix3& axis = Matrix3())
+  SetXFormPacket(const Quat& qt, BOOL local, const Matrix3& partm = Matrix3(),
+                 const Matrix3& axis = Matrix3())
       : command(XFORM_ROTATE), tmParent(partm), tmAxis(axis), q(qt), localOrigin(local) {}
   // Set the value to the world transform mat, given the parent frame.
   SetXFormPacket(const Matrix3& mat, const Matrix3& partm = Matrix3())
@@ -43,17 +45,28 @@ class Control : public ReferenceTarget {
  public:
   // Writes the value at t into *val (CTRL_ABSOLUTE) or applies it to *val (CTRL_RELATIVE: a
   // point is added, a matrix pre-multiplied: *M = value * M), narrowing valid.
-  virtual void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod method = CTRL_ABSOLUTE) = 0;
+  virtual void GetValue(TimeValue t, void* val, Interval& valid,
+                        GetSetMethod method = CTRL_ABSOLUTE) = 0;
   // Sets the value from *val: the value itself (CTRL_ABSOLUTE) or a change to it
   // (CTRL_RELATIVE: a point offset, or a SetXFormPacket for matrices). Records undo while
   // holding and notifies dependents.
-  virtual void SetValue(TimeValue t, void* val, int commit = 1, GetSetMethod method = CTRL_ABSOLUTE) = 0;
+  virtual void SetValue(TimeValue t, void* val, int commit = 1,
+                        GetSetMethod method = CTRL_ABSOLUTE) = 0;
 
   // Master controllers; plain controllers have no sub-controllers.
   virtual int GetNumSubControllers() { return 0; }
-  virtual void SetNumSubControllers(int n, BOOL keep = FALSE) { (void)n; (void)keep; }
-  virtual Control* GetSubController(int i) { (void)i; return nullptr; }
-  virtual void SetSubController(int i, Control* c) { (void)i; (void)c; }
+  virtual void SetNumSubControllers(int n, BOOL keep = FALSE) {
+    (void)n;
+    (void)keep;
+  }
+  virtual Control* GetSubController(int i) {
+    (void)i;
+    return nullptr;
+  }
+  virtual void SetSubController(int i, Control* c) {
+    (void)i;
+    (void)c;
+  }
 };
 
 // A constant point.
@@ -62,8 +75,10 @@ class Point3Control : public Control {
   SClass_ID SuperClassID() override { return CTRL_POINT3_CLASS_ID; }
   Class_ID ClassID() override { return point3ControlClassID; }
   void GetClassName(MSTR& s) override { s = _M("Point3 Constant"); }
-  void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod method = CTRL_ABSOLUTE) override;
-  void SetValue(TimeValue t, void* val, int commit = 1, GetSetMethod method = CTRL_ABSOLUTE) override;
+  void GetValue(TimeValue t, void* val, Interval& valid,
+                GetSetMethod method = CTRL_ABSOLUTE) override;
+  void SetValue(TimeValue t, void* val, int commit = 1,
+                GetSetMethod method = CTRL_ABSOLUTE) override;
   RefTargetHandle Clone(RemapDir& remap) override;
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
@@ -82,12 +97,14 @@ class Matrix3Control : public Control {
   SClass_ID SuperClassID() override { return CTRL_MATRIX3_CLASS_ID; }
   Class_ID ClassID() override { return matrix3ControlClassID; }
   void GetClassName(MSTR& s) override { s = _M("Matrix3 Constant"); }
-  void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod method = CTRL_ABSOLUTE) override;
+  void GetValue(TimeValue t, void* val, Interval& valid,
+                GetSetMethod method = CTRL_ABSOLUTE) override;
   // Absolute: *val is a Matrix3. Relative: *val is a SetXFormPacket. A move shifts the
   // translation by the axis-frame offset, taken to the world and then into the parent frame; a
   // rotation turns the value about the axis frame's origin (its own with localOrigin); a
   // set makes the value the given world transform seen from the parent frame.
-  void SetValue(TimeValue t, void* val, int commit = 1, GetSetMethod method = CTRL_ABSOLUTE) override;
+  void SetValue(TimeValue t, void* val, int commit = 1,
+                GetSetMethod method = CTRL_ABSOLUTE) override;
   RefTargetHandle Clone(RemapDir& remap) override;
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
@@ -106,7 +123,8 @@ class MasterPointControl : public Control {
   SClass_ID SuperClassID() override { return CTRL_MASTERPOINT_CLASS_ID; }
   Class_ID ClassID() override { return masterPointControlClassID; }
   void GetClassName(MSTR& s) override { s = _M("Master Point Controller"); }
-  void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod method = CTRL_ABSOLUTE) override;
+  void GetValue(TimeValue t, void* val, Interval& valid,
+                GetSetMethod method = CTRL_ABSOLUTE) override;
   void SetValue(TimeValue, void*, int = 1, GetSetMethod = CTRL_ABSOLUTE) override {}
 
   int GetNumSubControllers() override { return int(subs_.size()); }

@@ -21,16 +21,20 @@ float SegmentDistance(const Point2& p, const Point2& a, const Point2& b) {
 }
 
 bool InBox(const Point2& p, const HitRegion& r) {
-  float x0 = float(std::min(r.rect[0].x, r.rect[1].x)), x1 = float(std::max(r.rect[0].x, r.rect[1].x));
-  float y0 = float(std::min(r.rect[0].y, r.rect[1].y)), y1 = float(std::max(r.rect[0].y, r.rect[1].y));
+  float x0 = float(std::min(r.rect[0].x, r.rect[1].x)),
+        x1 = float(std::max(r.rect[0].x, r.rect[1].x));
+  float y0 = float(std::min(r.rect[0].y, r.rect[1].y)),
+        y1 = float(std::max(r.rect[0].y, r.rect[1].y));
   return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
 }
 
 // Whether segment a-b meets the box (either end inside, or crossing one of its sides).
 bool SegmentMeetsBox(const Point2& a, const Point2& b, const HitRegion& r) {
   if (InBox(a, r) || InBox(b, r)) return true;
-  Point2 c[4] = {Point2(float(r.rect[0].x), float(r.rect[0].y)), Point2(float(r.rect[1].x), float(r.rect[0].y)),
-                 Point2(float(r.rect[1].x), float(r.rect[1].y)), Point2(float(r.rect[0].x), float(r.rect[1].y))};
+  Point2 c[4] = {Point2(float(r.rect[0].x), float(r.rect[0].y)),
+                 Point2(float(r.rect[1].x), float(r.rect[0].y)),
+                 Point2(float(r.rect[1].x), float(r.rect[1].y)),
+                 Point2(float(r.rect[0].x), float(r.rect[1].y))};
   auto cross = [](const Point2& o, const Point2& u, const Point2& v) {
     return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x);
   };
@@ -56,9 +60,12 @@ void MakeHitRegion(HitRegion& hr, int type, int crossing, int epsi, const IPoint
 
 Point3 GetUIColor(int which) {
   switch (which) {
-    case COLOR_SEL_GIZMOS: return Point3(1.0f, 0.0f, 0.0f);
-    case COLOR_GIZMOS: return Point3(1.0f, 1.0f, 0.0f);
-    default: return Point3(0.5f, 0.5f, 0.5f);
+    case COLOR_SEL_GIZMOS:
+      return Point3(1.0f, 0.0f, 0.0f);
+    case COLOR_GIZMOS:
+      return Point3(1.0f, 1.0f, 0.0f);
+    default:
+      return Point3(0.5f, 0.5f, 0.5f);
   }
 }
 
@@ -102,13 +109,15 @@ void GraphicsWindow::polyline(int ct, const Point3* xyz, const Point3*, int clos
   if (region_.type == HITTYPE_BOX) {
     bool all = true, any = false;
     for (const Point2& p : s) all = all && InBox(p, region_);
-    for (size_t i = 0; i + 1 < s.size() && !any; ++i) any = SegmentMeetsBox(s[i], s[i + 1], region_);
+    for (size_t i = 0; i + 1 < s.size() && !any; ++i)
+      any = SegmentMeetsBox(s[i], s[i + 1], region_);
     if (s.size() == 1) any = all;
     if (region_.crossing ? any : all) Hit(0);
     return;
   }
   float best = s.size() == 1 ? (s[0] - at).Length() : 1e30f;
-  for (size_t i = 0; i + 1 < s.size(); ++i) best = std::min(best, SegmentDistance(at, s[i], s[i + 1]));
+  for (size_t i = 0; i + 1 < s.size(); ++i)
+    best = std::min(best, SegmentDistance(at, s[i], s[i + 1]));
   if (best <= float(region_.epsilon)) Hit(best);
 }
 

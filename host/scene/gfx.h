@@ -20,14 +20,22 @@ constexpr DWORD GW_WIREFRAME = 1u << 1;
 constexpr DWORD GW_PICK = 1u << 2;  // drawing calls test the hit region instead of drawing
 
 enum ColorType { LINE_COLOR, FILL_COLOR, TEXT_COLOR };
-enum MarkerType { POINT_MRKR, HOLLOW_BOX_MRKR, PLUS_SIGN_MRKR, ASTERISK_MRKR, X_MRKR, BIG_BOX_MRKR, CIRCLE_MRKR };
+enum MarkerType {
+  POINT_MRKR,
+  HOLLOW_BOX_MRKR,
+  PLUS_SIGN_MRKR,
+  ASTERISK_MRKR,
+  X_MRKR,
+  BIG_BOX_MRKR,
+  CIRCLE_MRKR
+};
 
 // Hit regions.
 constexpr int HITTYPE_POINT = 1;
 constexpr int HITTYPE_BOX = 2;
 // Hit-test flags.
-constexpr int HIT_SELONLY = 1 << 0;    // only selected sub-objects
-constexpr int HIT_UNSELONLY = 1 << 1;  // only unselected ones
+constexpr int HIT_SELONLY = 1 << 0;     // only selected sub-objects
+constexpr int HIT_UNSELONLY = 1 << 1;   // only unselected ones
 constexpr int HIT_ABORTONHIT = 1 << 2;  // stop at the first hit
 
 struct HitRegion {

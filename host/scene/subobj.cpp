@@ -3,8 +3,8 @@
 #include "host/scene/hold.h"
 #include "host/ui/dialogs.h"
 
-void MoveModBoxCMode::Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmAxis, const Point3& offset,
-                           BOOL localOrigin) {
+void MoveModBoxCMode::Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmAxis,
+                           const Point3& offset, BOOL localOrigin) {
   if (!obj_) return;
   Matrix3 p = partm, a = tmAxis;
   Point3 v = offset;
@@ -13,8 +13,8 @@ void MoveModBoxCMode::Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmA
   theHold.Accept(_M("Move"));
 }
 
-void RotateModBoxCMode::Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmAxis, const Quat& q,
-                             BOOL localOrigin) {
+void RotateModBoxCMode::Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmAxis,
+                             const Quat& q, BOOL localOrigin) {
   if (!obj_) return;
   Matrix3 p = partm, a = tmAxis;
   Quat v = q;
@@ -23,8 +23,8 @@ void RotateModBoxCMode::Drag(TimeValue t, const Matrix3& partm, const Matrix3& t
   theHold.Accept(_M("Rotate"));
 }
 
-void ScaleModBoxCMode::Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmAxis, const Point3& factors,
-                            BOOL localOrigin) {
+void ScaleModBoxCMode::Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmAxis,
+                            const Point3& factors, BOOL localOrigin) {
   if (!obj_) return;
   Matrix3 p = partm, a = tmAxis;
   Point3 v = factors;
@@ -33,8 +33,8 @@ void ScaleModBoxCMode::Drag(TimeValue t, const Matrix3& partm, const Matrix3& tm
   theHold.Accept(_M("Scale"));
 }
 
-bool SelectModBoxCMode::Pick(TimeValue t, INode* node, ModContext* mc, int type, int crossing, IPoint2* p,
-                             bool all) {
+bool SelectModBoxCMode::Pick(TimeValue t, INode* node, ModContext* mc, int type, int crossing,
+                             IPoint2* p, bool all) {
   if (!obj_ || !ip_) return false;
   ViewExp& vpt = ip_->GetActiveViewExp();
   vpt.ClearSubObjHitList();
@@ -43,7 +43,8 @@ bool SelectModBoxCMode::Pick(TimeValue t, INode* node, ModContext* mc, int type,
   const int level = ip_->GetSubObjectLevel();
   if (!add && !remove) obj_->ClearSelection(level);
   HitLog& log = vpt.GetSubObjHitList();
-  if (hit && log.First()) obj_->SelectSubComponent(all ? log.First() : log.ClosestHit(), !remove, all, FALSE);
+  if (hit && log.First())
+    obj_->SelectSubComponent(all ? log.First() : log.ClosestHit(), !remove, all, FALSE);
   vpt.ClearSubObjHitList();
   return hit;
 }
@@ -52,7 +53,8 @@ bool SelectModBoxCMode::Click(TimeValue t, INode* node, ModContext* mc, IPoint2 
   return Pick(t, node, mc, HITTYPE_POINT, FALSE, &p, false);
 }
 
-bool SelectModBoxCMode::Region(TimeValue t, INode* node, ModContext* mc, IPoint2 a, IPoint2 b, bool crossing) {
+bool SelectModBoxCMode::Region(TimeValue t, INode* node, ModContext* mc, IPoint2 a, IPoint2 b,
+                               bool crossing) {
   IPoint2 box[2] = {a, b};
   return Pick(t, node, mc, HITTYPE_BOX, crossing, box, true);
 }

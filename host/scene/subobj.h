@@ -57,14 +57,16 @@ class MoveModBoxCMode : public ModBoxCMode {
   using ModBoxCMode::ModBoxCMode;
   int Class() override { return MOVE_COMMAND; }
   // One drag by offset (in the axis frame), as the undo step "Move".
-  void Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmAxis, const Point3& offset, BOOL localOrigin = FALSE);
+  void Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmAxis, const Point3& offset,
+            BOOL localOrigin = FALSE);
 };
 
 class RotateModBoxCMode : public ModBoxCMode {
  public:
   using ModBoxCMode::ModBoxCMode;
   int Class() override { return ROTATE_COMMAND; }
-  void Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmAxis, const Quat& q, BOOL localOrigin = FALSE);
+  void Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmAxis, const Quat& q,
+            BOOL localOrigin = FALSE);
 };
 
 // The three scale tools differ only in what the user may drag; each hands Scale its factors.
@@ -72,7 +74,8 @@ class ScaleModBoxCMode : public ModBoxCMode {
  public:
   using ModBoxCMode::ModBoxCMode;
   int Class() override { return SCALE_COMMAND; }
-  void Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmAxis, const Point3& factors, BOOL localOrigin = FALSE);
+  void Drag(TimeValue t, const Matrix3& partm, const Matrix3& tmAxis, const Point3& factors,
+            BOOL localOrigin = FALSE);
 };
 class UScaleModBoxCMode : public ScaleModBoxCMode {
  public:

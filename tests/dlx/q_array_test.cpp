@@ -1,11 +1,12 @@
 // Q_Array: the array's geometry for whole, fractional, negative and zero counts; the fast
 // build against the plain step-by-step algorithm; the panel's enable rule; the modifier in a
 // scene.
+#include "dlx/sources/q_array.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "dlx/sources/q_array.h"
 #include "frame/mesh_sets.h"
 #include "host/scene/hold.h"
 #include "host/scene/interface.h"
@@ -94,7 +95,8 @@ void ExpectSameMesh(const MNMesh& a, const MNMesh& b) {
   }
   for (int i = 0; i < a.ENum(); ++i) {
     const MNEdge &x = *a.E(i), &y = *b.E(i);
-    ASSERT_TRUE(x.v1 == y.v1 && x.v2 == y.v2 && x.f1 == y.f1 && x.f2 == y.f2 && x.flags == y.flags) << "edge " << i;
+    ASSERT_TRUE(x.v1 == y.v1 && x.v2 == y.v2 && x.f1 == y.f1 && x.f2 == y.f2 && x.flags == y.flags)
+        << "edge " << i;
   }
   for (int i = 0; i < a.FNum(); ++i) {
     const MNFace &x = *a.F(i), &y = *b.F(i);
@@ -107,7 +109,8 @@ void ExpectSameMesh(const MNMesh& a, const MNMesh& b) {
     ASSERT_EQ(a.MapLive(ch), b.MapLive(ch)) << "channel " << ch;
     if (!a.MapLive(ch)) continue;
     ASSERT_TRUE(a.M(ch)->v == b.M(ch)->v) << "channel " << ch;
-    for (int f = 0; f < a.M(ch)->FNum(); ++f) ASSERT_TRUE(a.M(ch)->f[f].tv == b.M(ch)->f[f].tv) << "channel " << ch;
+    for (int f = 0; f < a.M(ch)->FNum(); ++f)
+      ASSERT_TRUE(a.M(ch)->f[f].tv == b.M(ch)->f[f].tv) << "channel " << ch;
   }
 }
 
@@ -120,6 +123,7 @@ int LiveFaces(const MNMesh& m) {
 // On the unit box (x and y in [-0.5, 0.5]) the array's extent and face count show where the
 // copies stand and where the fraction was cut.
 TEST(ArrayMesh, CopiesAndCutsStandWhereTheCountsSay) {
+  // clang-format off
   struct Case {
     const char* what;
     Params p;
@@ -138,6 +142,7 @@ TEST(ArrayMesh, CopiesAndCutsStandWhereTheCountsSay) {
       {"zero across", {0, 3, 10, 10, 0, 0, true, true}, 0, 0, 0, 0, 0},
       {"zero along y", {3, 0, 10, 10, 0, 0, true, true}, 0, 0, 0, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MNMesh m = fixtures::UnitBoxPoly();
@@ -183,6 +188,7 @@ TEST(ArrayMesh, TheUnusedStepOrGapIsWorkedOutIntoTheFields) {
 // numbering, same maps. Overlapping copies (a negative gap) let the cut reach more than the
 // last copy; a turned gizmo runs the array off the object's axes.
 TEST(ArrayMesh, TheFastBuildEqualsThePlainSteps) {
+  // clang-format off
   struct Case {
     const char* what;
     Params p;
@@ -199,6 +205,7 @@ TEST(ArrayMesh, TheFastBuildEqualsThePlainSteps) {
       {"one by a fraction", {1, 2.5f, 0, 0, 0, 0, true, true}, 0},
       {"turned gizmo", {3.5f, 2.5f, 0, 0, 0.5f, 0.5f, true, true}, 0.4f},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MNMesh in = fixtures::QuadGrid(3, 2);
@@ -254,9 +261,9 @@ TEST_F(QArrayScene, TheBlockHasTheDocumentedParameters) {
   struct Case {
     const MCHAR* name;
     float def, lo, hi;
-  } floats[] = {{_M("numx"), 5, 0, 1000},           {_M("numy"), 1, 0, 1000},
-                {_M("ofsx"), 10, -100000, 100000},  {_M("ofsy"), 10, -100000, 100000},
-                {_M("gapx"), 0, -100000, 100000},   {_M("gapy"), 0, -100000, 100000}};
+  } floats[] = {{_M("numx"), 5, 0, 1000},          {_M("numy"), 1, 0, 1000},
+                {_M("ofsx"), 10, -100000, 100000}, {_M("ofsy"), 10, -100000, 100000},
+                {_M("gapx"), 0, -100000, 100000},  {_M("gapy"), 0, -100000, 100000}};
   for (const Case& c : floats) {
     ParamID id = pb->FindParam(c.name);
     ASSERT_GE(id, 0) << WideToUtf8(c.name);

@@ -1,9 +1,10 @@
 // Q_Scale: the deformation in both modes with its texture handling; the block, the
 // controllers and "Reset"; and the viewport side driven as a person would: picking control
 // points, dragging them with the move gizmo, undoing, and what the cage draws.
+#include "dlx/sources/q_scale.h"
+
 #include <gtest/gtest.h>
 
-#include "dlx/sources/q_scale.h"
 #include "host/scene/hold.h"
 #include "host/scene/interface.h"
 #include "host/scene/primitives.h"
@@ -16,7 +17,9 @@
 
 namespace {
 
-ModContext BoxOf(const MNMesh& m) { return ModContext(new Matrix3(), new Box3(m.getBoundingBox()), nullptr); }
+ModContext BoxOf(const MNMesh& m) {
+  return ModContext(new Matrix3(), new Box3(m.getBoundingBox()), nullptr);
+}
 
 void ExpectNear(const Box3& a, const Box3& b) {
   for (int i = 0; i < 3; ++i) {
@@ -29,6 +32,7 @@ void ExpectNear(const Box3& a, const Box3& b) {
 // extent is zero. Each row gives the x where the five vertices of a row end up and the y where
 // the three rows end up.
 TEST(ScaleMesh, TheSidesOfTheBoxCarryTheirHalvesOrScaleTheWhole) {
+  // clang-format off
   struct Case {
     const char* what;
     Point3 min, max, center;
@@ -48,6 +52,7 @@ TEST(ScaleMesh, TheSidesOfTheBoxCarryTheirHalvesOrScaleTheWhole) {
       {"scale mode ignores the centre", {0, 0, 0}, {1, .5f, 1}, {.9f, .9f, .9f}, true, {0, 1, 2, 3, 4},
        {0, .5f, 1}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MNMesh m = fixtures::QuadGrid(4, 2);
@@ -108,7 +113,8 @@ class QScaleScene : public ::testing::Test {
   QScale* ScaledBox() {
     auto* box = static_cast<Object*>(fixtures::CreateByName(_M("Box")));
     node = ip->CreateObjectNode(box);
-    auto* m = dynamic_cast<QScale*>(static_cast<Animatable*>(fixtures::CreateByName(_M("Q_Scale"))));
+    auto* m =
+        dynamic_cast<QScale*>(static_cast<Animatable*>(fixtures::CreateByName(_M("Q_Scale"))));
     EXPECT_NE(m, nullptr);
     EXPECT_TRUE(ip->AddModifier(node, m));
     mc = static_cast<IDerivedObject*>(node->GetObjectRef())->GetModContext(0);
@@ -127,7 +133,9 @@ class QScaleScene : public ::testing::Test {
     EXPECT_TRUE(ip->GetActiveViewExp().getGW()->Project(w, s));
     return IPoint2(int(std::lround(s.x)), int(std::lround(s.y)));
   }
-  SelectModBoxCMode* Select() { return static_cast<SelectModBoxCMode*>(ip->GetXFormModes().select); }
+  SelectModBoxCMode* Select() {
+    return static_cast<SelectModBoxCMode*>(ip->GetXFormModes().select);
+  }
   MoveModBoxCMode* Mover() { return static_cast<MoveModBoxCMode*>(ip->GetXFormModes().move); }
 
   Interface* ip = nullptr;
@@ -164,7 +172,8 @@ TEST_F(QScaleScene, MinAndMaxThroughTheBlockMoveAllCorners) {
   IParamBlock2* pb = m->GetParamBlock(0);
   pb->SetValue(qscale_max, 0, Point3(1.5f, 1, 2));
   pb->SetValue(qscale_min, 0, Point3(0, -0.5f, 0));
-  for (int k = 0; k < 8; ++k) EXPECT_EQ(m->GetPoint(k, 0), CornerPoint(k, Point3(0, -0.5f, 0), Point3(1.5f, 1, 2)));
+  for (int k = 0; k < 8; ++k)
+    EXPECT_EQ(m->GetPoint(k, 0), CornerPoint(k, Point3(0, -0.5f, 0), Point3(1.5f, 1, 2)));
   EXPECT_EQ(Result(), Box3(Point3(-5, -10, 0), Point3(10, 5, 20)));
   pb->SetValue(qscale_center, 0, Point3(0.2f, 0.5f, 0.5f));
   Matrix3 c;
@@ -287,7 +296,10 @@ TEST_F(QScaleScene, TheCageAndCrossAreDrawnForTheLevel) {
     bool scaleMode;
     int markers, lines;
     bool crossOnTop;
-  } cases[] = {{0, false, 0, 15, false}, {1, false, 8, 15, false}, {2, false, 0, 15, true}, {1, true, 8, 12, false}};
+  } cases[] = {{0, false, 0, 15, false},
+               {1, false, 8, 15, false},
+               {2, false, 0, 15, true},
+               {1, true, 8, 12, false}};
   m->sel.Set(2);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << (c.scaleMode ? " scale mode" : ""));
@@ -364,7 +376,8 @@ TEST_F(QScaleScene, ControlPointsSaveReloadAndClone) {
   ASSERT_TRUE(LoadSceneBytes(ip, bytes, &err)) << WideToUtf8(err);
   node = ip->GetINodeByName(_M("Box001"));
   ASSERT_NE(node, nullptr);
-  auto* loaded = dynamic_cast<QScale*>(static_cast<IDerivedObject*>(node->GetObjectRef())->GetModifier(0));
+  auto* loaded =
+      dynamic_cast<QScale*>(static_cast<IDerivedObject*>(node->GetObjectRef())->GetModifier(0));
   ASSERT_NE(loaded, nullptr);
   for (int k = 0; k < 8; ++k) {
     EXPECT_EQ(loaded->GetPoint(k, 0), CornerPoint(k, Point3(0, 0, 0), Point3(1.5f, 1, 1)));

@@ -1,17 +1,19 @@
 // Controllers: relative gets and sets of transforms in their frames, undo while holding, and
 // the master point controller's list of sub-controllers.
+#include "host/scene/control.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "host/scene/control.h"
 #include "host/scene/hold.h"
 
 namespace {
 
 void ExpectNear(const Matrix3& a, const Matrix3& b) {
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[r][c], b[r][c], 1e-5f) << "row " << r << " column " << c;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(a[r][c], b[r][c], 1e-5f) << "row " << r << " column " << c;
 }
 
 // Counts the changes a controller reports.
@@ -22,7 +24,8 @@ class Watcher : public ReferenceMaker {
   int NumRefs() override { return 1; }
   RefTargetHandle GetReference(int) override { return ref; }
   void SetReference(int, RefTargetHandle r) override { ref = r; }
-  RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage m, BOOL) override {
+  RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage m,
+                             BOOL) override {
     changes += m == REFMSG_CHANGE;
     return REF_SUCCEED;
   }
@@ -36,7 +39,8 @@ TEST(Matrix3Control, RelativeChangesWorkInTheirFrames) {
     SetXFormPacket packet;
     Matrix3 want;
   } cases[] = {
-      {"move in the world", SetXFormPacket(Point3(1, 0, 0)), RotateZMatrix(PI / 2) * TransMatrix(Point3(2, 2, 3))},
+      {"move in the world", SetXFormPacket(Point3(1, 0, 0)),
+       RotateZMatrix(PI / 2) * TransMatrix(Point3(2, 2, 3))},
       {"move along a turned axis frame", SetXFormPacket(Point3(1, 0, 0), Matrix3(), turned),
        RotateZMatrix(PI / 2) * TransMatrix(Point3(1, 3, 3))},
       {"move seen from a turned parent", SetXFormPacket(Point3(1, 0, 0), turned, Matrix3()),
@@ -45,7 +49,8 @@ TEST(Matrix3Control, RelativeChangesWorkInTheirFrames) {
        start * RotateZMatrix(PI / 2)},
       {"rotate about its own origin", SetXFormPacket(QFromAngAxis(PI / 2, Point3::ZAxis), TRUE),
        RotateZMatrix(PI) * TransMatrix(Point3(1, 2, 3))},
-      {"set in a parent frame", SetXFormPacket(TransMatrix(Point3(5, 0, 0)), TransMatrix(Point3(1, 0, 0))),
+      {"set in a parent frame",
+       SetXFormPacket(TransMatrix(Point3(5, 0, 0)), TransMatrix(Point3(1, 0, 0))),
        TransMatrix(Point3(4, 0, 0))},
   };
   for (const Case& c : cases) {
