@@ -19,13 +19,15 @@ constexpr int kCage[12][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}, {4, 5}, {6, 7},
 
 // The level records, made when first asked for, with the names of the string table.
 GenSubObjType* LevelType(int i) {
-  static GenSubObjType* types[2] = {nullptr, nullptr};
-  if (i < 0 || i > 1) return nullptr;
-  if (!types[i]) {
-    const MCHAR* name = GetResString(i == 0 ? IDS_CONTROL_POINTS : IDS_CENTER);
-    types[i] = new GenSubObjType(name, _M("SubObjectIcons"), i == 0 ? 27 : 18);
+  if (i == 0) {
+    static GenSubObjType points(GetResString(IDS_CONTROL_POINTS), _M("SubObjectIcons"), 27);
+    return &points;
   }
-  return types[i];
+  if (i == 1) {
+    static GenSubObjType centre(GetResString(IDS_CENTER), _M("SubObjectIcons"), 18);
+    return &centre;
+  }
+  return nullptr;
 }
 
 }  // namespace

@@ -150,6 +150,10 @@ TEST_F(QScaleScene, ANewModifierHoldsTheUnitBoxInItsControllers) {
   EXPECT_EQ(m->NumSubs(), 3);
   EXPECT_EQ(m->SubAnimName(1), _M("CenterTM"));
   EXPECT_EQ(m->SubAnimName(2), _M("Points Master"));
+  ASSERT_EQ(m->NumSubObjTypes(), 2);
+  EXPECT_EQ(MSTR(m->GetSubObjType(0)->GetName()), _M("Control Points"));
+  EXPECT_EQ(MSTR(m->GetSubObjType(1)->GetName()), _M("Center"));
+  EXPECT_EQ(m->GetSubObjType(2), nullptr);
   ASSERT_NE(m->masterCtrl, nullptr);
   ASSERT_EQ(m->masterCtrl->GetNumSubControllers(), 8);
   for (int k = 0; k < 8; ++k) {
@@ -244,6 +248,8 @@ TEST_F(QScaleScene, AtTheCentreLevelClicksPickNothingAndTheGizmoMovesTheCentre) 
   ip->OpenCommandPanel(m, node);
   m->sel.Set(3);
   ip->SetSubObjectLevel(QSCALE_LEVEL_CENTER);
+  ip->SetSubObjectLevel(3);  // no such level: refused
+  EXPECT_EQ(ip->GetSubObjectLevel(), QSCALE_LEVEL_CENTER);
   EXPECT_FALSE(Select()->Click(0, node, mc, ScreenOf(m, 7)));
   EXPECT_TRUE(m->sel[3]);  // the level's selection is the centre's: points stay as they were
   Mover()->Drag(0, m->GizmoTM(0, node, mc), Matrix3(), Point3(0, -3, 0));
