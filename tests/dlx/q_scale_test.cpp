@@ -160,6 +160,11 @@ TEST_F(QScaleScene, ANewModifierHoldsTheUnitBoxInItsControllers) {
     EXPECT_EQ(m->masterCtrl->GetSubController(k), m->points[k]);
     EXPECT_EQ(m->GetPoint(k, 0), CornerPoint(k, Point3(0, 0, 0), Point3(1, 1, 1))) << k;
   }
+  // A master put in its place gathers the same points; the old one goes, the points stay.
+  Control* fresh = NewDefaultMasterPointController();
+  m->ReplaceReference(QSCALE_MASTER_REF, fresh);
+  ASSERT_EQ(fresh->GetNumSubControllers(), 8);
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(fresh->GetSubController(k), m->points[k]);
   IParamBlock2* pb = m->GetParamBlock(0);
   EXPECT_EQ(pb->GetPoint3(qscale_min), Point3(0, 0, 0));
   EXPECT_EQ(pb->GetPoint3(qscale_max), Point3(1, 1, 1));
