@@ -16,6 +16,7 @@
 
 #include "frame/class_ids.h"
 #include "frame/class_table.h"
+#include "frame/gizmo_frame.h"
 #include "frame/mesh_sets.h"
 #include "frame/panel_helpers.h"
 #include "frame/resource_ids.h"
@@ -286,17 +287,9 @@ void ArrayMesh(MNMesh& mm, QArray& a, const ModContext& mc) {
     mm.Clear();
     return;
   }
-  // Gizmo frame as the slice modifier takes it: the box corners along the gizmo's axes.
-  Matrix3 tm = mc.tm ? *mc.tm : Matrix3();
-  Matrix3 itm = Inverse(tm);
-  Box3 box = mc.box ? *mc.box : mm.getBoundingBox(&tm);
-  Point3 lo = itm.PointTransform(box.pmin);
-  Point3 hi = itm.PointTransform(box.pmax);
-  Matrix3 r = tm;
-  r.NoTrans();
-  r.NoScale();
-  lo = r.PointTransform(lo);
-  hi = r.PointTransform(hi);
+  const qmk::GizmoFrame g = qmk::GetGizmoFrame(mm, mc);
+  const Matrix3& itm = g.itm;
+  const Point3 lo = g.a, hi = g.b;
   const float sx = hi.x - lo.x, sy = hi.y - lo.y;
   if (a.useGap) {
     a.ofsx = sx + a.gapx;

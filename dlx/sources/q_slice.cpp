@@ -2,6 +2,7 @@
 
 #include "frame/class_ids.h"
 #include "frame/class_table.h"
+#include "frame/gizmo_frame.h"
 #include "frame/mesh_sets.h"
 #include "frame/resource_ids.h"
 
@@ -71,18 +72,10 @@ void QSlice::ReadParams(TimeValue t, Interval& valid) {
 void QSlice::ModifyPoly(MNMesh& mm, TimeValue, ModContext& mc, INode*) { SliceMesh(mm, *this, mc); }
 
 void SliceMesh(MNMesh& mm, const QSlice& s, const ModContext& mc) {
-  // Gizmo frame: the box corners measured along the gizmo's axes, in object space.
-  Matrix3 tm = mc.tm ? *mc.tm : Matrix3();
-  Matrix3 itm = Inverse(tm);
-  Box3 box = mc.box ? *mc.box : mm.getBoundingBox(&tm);
-  Point3 a = itm.PointTransform(box.pmin);
-  Point3 b = itm.PointTransform(box.pmax);
-  Matrix3 r = tm;
-  r.NoTrans();
-  r.NoScale();
-  a = r.PointTransform(a);
-  b = r.PointTransform(b);
-  Point3 d = b - a;
+  const qmk::GizmoFrame g = qmk::GetGizmoFrame(mm, mc);
+  const Matrix3& itm = g.itm;
+  const Point3 a = g.a, b = g.b;
+  const Point3 d = b - a;
 
   mm.CollapseDeadStructs();
   qmk::SetAllVertFlags(mm, MN_USER);  // what existed before cutting
