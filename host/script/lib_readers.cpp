@@ -36,6 +36,11 @@ class Evaluated {
   }
   T* operator->() const { return obj_; }
   const Matrix3& tm() const { return tm_; }
+  // Reads go to copy from now on; it is freed with this.
+  void Replace(T* copy) {
+    owned_.reset(copy);
+    obj_ = copy;
+  }
 
  private:
   struct Free {
@@ -52,7 +57,23 @@ using PolyMesh = Evaluated<PolyObject>;
 using Shape = Evaluated<SplineShape>;
 
 TriMesh Tri(const Value& v, const char* fn) { return TriMesh(v, triObjectClassID, fn, "a mesh"); }
-PolyMesh Poly(const Value& v, const char* fn) { return PolyMesh(v, polyObjectClassID, fn, "a mesh"); }
+// A modifier's result may keep removed elements until something collapses them; scripts
+// count and index the live mesh, so such a result is read through a collapsed copy.
+PolyMesh Poly(const Value& v, const char* fn) {
+  PolyMesh m(v, polyObjectClassID, fn, "a mesh");
+  const MNMesh& mm = m->mm;
+  bool dead = false;
+  for (int i = 0; i < mm.FNum() && !dead; ++i) dead = mm.F(i)->GetFlag(MN_DEAD);
+  for (int i = 0; i < mm.ENum() && !dead; ++i) dead = mm.E(i)->GetFlag(MN_DEAD);
+  for (int i = 0; i < mm.VNum() && !dead; ++i) dead = mm.V(i)->GetFlag(MN_DEAD);
+  if (dead) {
+    auto* live = new PolyObject;
+    live->mm = mm;
+    live->mm.CollapseDeadStructs();
+    m.Replace(live);
+  }
+  return m;
+}
 Shape Spl(const Value& v, const char* fn) { return Shape(v, splineShapeClassID, fn, "a shape"); }
 
 // A 1-based index checked against a count; returns it 0-based.
