@@ -220,37 +220,39 @@ AColor BitmapTex::EvalColorUV(TimeValue t, float u, float v) {
   return AColor(s.r / 65535.0f, s.g / 65535.0f, s.b / 65535.0f, s.a / 65535.0f);
 }
 
-RefTargetHandle BitmapTex::GetReference(int i) {
+RefTargetHandle UVMap::GetReference(int i) {
   return i == 0 ? static_cast<RefTargetHandle>(pblock) : i == 1 ? uvGen : nullptr;
 }
 
-void BitmapTex::SetReference(int i, RefTargetHandle r) {
+void UVMap::SetReference(int i, RefTargetHandle r) {
   if (i == 0) pblock = AsBlock(r);
   if (i == 1) uvGen = AsUVGen(r);
-  cache_.valid = false;
+  Changed();
 }
 
-RefResult BitmapTex::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
-                                      RefMessage message, BOOL) {
+RefResult UVMap::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
+                                  RefMessage message, BOOL) {
   if (message == REFMSG_TARGET_DELETED) {
     if (hTarget == pblock) pblock = nullptr;
     if (hTarget == uvGen) uvGen = nullptr;
   }
-  cache_.valid = false;
+  Changed();
   return REF_SUCCEED;
 }
 
-RefTargetHandle BitmapTex::Clone(RemapDir& remap) {
-  auto* c = new BitmapTex;
-  c->SetName(GetName());
-  c->ReplaceReference(0, remap.CloneRef(pblock));
-  c->ReplaceReference(1, remap.CloneRef(uvGen));
-  BaseClone(this, c, remap);
-  return c;
+RefTargetHandle UVMap::CloneInto(UVMap* copy, RemapDir& remap) {
+  copy->SetName(GetName());
+  copy->ReplaceReference(0, remap.CloneRef(pblock));
+  copy->ReplaceReference(1, remap.CloneRef(uvGen));
+  BaseClone(this, copy, remap);
+  return copy;
 }
 
-IOResult BitmapTex::Save(ISave* isave) { return SaveMtlName(isave, this); }
-IOResult BitmapTex::Load(ILoad* iload) { return LoadMtlChunks(iload, this); }
+IOResult UVMap::Save(ISave* isave) { return SaveMtlName(isave, this); }
+IOResult UVMap::Load(ILoad* iload) { return LoadMtlChunks(iload, this); }
+
+RefTargetHandle BitmapTex::Clone(RemapDir& remap) { return CloneInto(new BitmapTex, remap); }
+
 
 BitmapTex* NewDefaultBitmapTex() { return new BitmapTex; }
 
@@ -301,37 +303,8 @@ AColor Checker::EvalColorUV(TimeValue t, float u, float v) {
   return m ? m->EvalColorUV(t, u, v) : c.color[k];
 }
 
-RefTargetHandle Checker::GetReference(int i) {
-  return i == 0 ? static_cast<RefTargetHandle>(pblock) : i == 1 ? uvGen : nullptr;
-}
+RefTargetHandle Checker::Clone(RemapDir& remap) { return CloneInto(new Checker, remap); }
 
-void Checker::SetReference(int i, RefTargetHandle r) {
-  if (i == 0) pblock = AsBlock(r);
-  if (i == 1) uvGen = AsUVGen(r);
-  cache_.valid = false;
-}
-
-RefResult Checker::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
-                                    RefMessage message, BOOL) {
-  if (message == REFMSG_TARGET_DELETED) {
-    if (hTarget == pblock) pblock = nullptr;
-    if (hTarget == uvGen) uvGen = nullptr;
-  }
-  cache_.valid = false;
-  return REF_SUCCEED;
-}
-
-RefTargetHandle Checker::Clone(RemapDir& remap) {
-  auto* c = new Checker;
-  c->SetName(GetName());
-  c->ReplaceReference(0, remap.CloneRef(pblock));
-  c->ReplaceReference(1, remap.CloneRef(uvGen));
-  BaseClone(this, c, remap);
-  return c;
-}
-
-IOResult Checker::Save(ISave* isave) { return SaveMtlName(isave, this); }
-IOResult Checker::Load(ILoad* iload) { return LoadMtlChunks(iload, this); }
 
 ClassDesc2* GetBitmapTexDesc() {
   static MtlClassDesc cd(_M("Bitmap"), _M("Bitmaptexture"), TEXMAP_CLASS_ID, bmTexClassID,

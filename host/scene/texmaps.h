@@ -84,7 +84,34 @@ enum BitmapTexParam {
   bmtex_filename = 13,
 };
 
-class BitmapTex : public Texmap {
+// A map driven by its parameter block (reference 0) through a coordinate generator
+// (reference 1). What the two references change is dropped from the map's cache.
+class UVMap : public Texmap {
+ public:
+  UVGen* GetTheUVGen() { return uvGen; }
+
+  int NumRefs() override { return 2; }
+  RefTargetHandle GetReference(int i) override;
+  void SetReference(int i, RefTargetHandle r) override;
+  int NumParamBlocks() override { return 1; }
+  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock : nullptr; }
+  IParamBlock2* GetParamBlockByID(short id) override { return id == 0 ? pblock : nullptr; }
+  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                             RefMessage message, BOOL propagate) override;
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+
+  IParamBlock2* pblock = nullptr;
+  UVGen* uvGen = nullptr;
+
+ protected:
+  // Forgets values read from the block or the generator.
+  virtual void Changed() = 0;
+  // Gives copy clones of both references, then the base data.
+  RefTargetHandle CloneInto(UVMap* copy, RemapDir& remap);
+};
+
+class BitmapTex : public UVMap {
  public:
   BitmapTex();
   ~BitmapTex() override;
@@ -98,27 +125,13 @@ class BitmapTex : public Texmap {
   Bitmap* GetBitmap(TimeValue t);
   // Drops the loaded image, so the next GetBitmap reads the file again.
   void ReloadBitmapAndUpdate();
-  UVGen* GetTheUVGen() { return uvGen; }
   UVGen* GetUVGen() { return uvGen; }
 
   // The image's colour through the coordinate generator and the crop or placement region;
   // transparent black where there is no image.
   AColor EvalColorUV(TimeValue t, float u, float v) override;
 
-  int NumRefs() override { return 2; }
-  RefTargetHandle GetReference(int i) override;
-  void SetReference(int i, RefTargetHandle r) override;
-  int NumParamBlocks() override { return 1; }
-  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock : nullptr; }
-  IParamBlock2* GetParamBlockByID(short id) override { return id == 0 ? pblock : nullptr; }
-  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
-                             RefMessage message, BOOL propagate) override;
   RefTargetHandle Clone(RemapDir& remap) override;
-  IOResult Save(ISave* isave) override;
-  IOResult Load(ILoad* iload) override;
-
-  IParamBlock2* pblock = nullptr;
-  UVGen* uvGen = nullptr;
 
  private:
   // The image and the block's values at one time; a change of the block or the generator
@@ -129,6 +142,7 @@ class BitmapTex : public Texmap {
     bool apply = false, place = false;
     float cu = 0, cv = 0, cw = 1, ch = 1;
   };
+  void Changed() override { cache_.valid = false; }
   const Cache& Current(TimeValue t);
   Cache cache_;
   Bitmap* bitmap_ = nullptr;
@@ -146,7 +160,7 @@ enum CheckerParam {
   checker_map2_on
 };
 
-class Checker : public Texmap {
+class Checker : public UVMap {
  public:
   Checker();
   Class_ID ClassID() override { return checkerClassID; }
@@ -156,26 +170,12 @@ class Checker : public Texmap {
   Texmap* GetSubTexmap(int i) override;
   void SetSubTexmap(int i, Texmap* m) override;
   MSTR GetSubTexmapSlotName(int i) override;
-  UVGen* GetTheUVGen() { return uvGen; }
 
   // Squares of colour 1 where floor(2u) + floor(2v) is even (the bottom-left quarter of
   // the map), colour 2 elsewhere; an enabled sub-map replaces its colour.
   AColor EvalColorUV(TimeValue t, float u, float v) override;
 
-  int NumRefs() override { return 2; }
-  RefTargetHandle GetReference(int i) override;
-  void SetReference(int i, RefTargetHandle r) override;
-  int NumParamBlocks() override { return 1; }
-  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock : nullptr; }
-  IParamBlock2* GetParamBlockByID(short id) override { return id == 0 ? pblock : nullptr; }
-  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
-                             RefMessage message, BOOL propagate) override;
   RefTargetHandle Clone(RemapDir& remap) override;
-  IOResult Save(ISave* isave) override;
-  IOResult Load(ILoad* iload) override;
-
-  IParamBlock2* pblock = nullptr;
-  UVGen* uvGen = nullptr;
 
  private:
   struct Cache {
@@ -184,6 +184,7 @@ class Checker : public Texmap {
     AColor color[2];
     int mapRef[2] = {-1, -1};  // the block's references of the enabled sub-maps
   };
+  void Changed() override { cache_.valid = false; }
   const Cache& Current(TimeValue t);
   Cache cache_;
 };
