@@ -215,6 +215,7 @@ class ScriptFunction : public ScriptObject {
   std::string class_name() const override { return "ScriptFunction"; }
   bool callable() const override { return true; }
   Value call(Interp& ip, const CallArgs& args) override;
+  const Frame* closure() const { return closure_.get(); }
 
  private:
   std::shared_ptr<FnInfo> info_;

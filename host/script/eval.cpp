@@ -481,12 +481,34 @@ Value CaseExpr::Eval(Interp& ip) {
   return fallback ? fallback->Eval(ip) : Value();
 }
 
+void ReleaseFrame(Frame* frame) {
+  if (!frame || frame->refs <= 1) return;
+  auto ownClosure = [frame](const Value& v) {
+    if (!v.is_object() || v.heap()->refs != 1) return false;
+    auto* fn = dynamic_cast<const ScriptFunction*>(v.obj());
+    return fn && fn->closure() == frame;
+  };
+  int own = 0;
+  for (const Value& v : frame->slots) own += ownClosure(v);
+  if (own == 0 || frame->refs - 1 != own) return;
+  for (Value& v : frame->slots)
+    if (ownClosure(v)) v = Value();
+}
+
+namespace {
+struct FrameRelease {
+  Frame* f;
+  ~FrameRelease() { ReleaseFrame(f); }
+};
+}  // namespace
+
 Value ScriptFunction::call(Interp& ip, const CallArgs& args) {
   ip.CheckStack();
   const FnInfo& fi = *info_;
   if (args.size() != int(fi.pos_slots.size()))
     throw ArgCountError(fi.name, int(fi.pos_slots.size()), args.size());
   Ref<Frame> f(new Frame(fi.nslots, closure_));
+  FrameRelease release{f.get()};
   for (size_t k = 0; k < fi.pos_slots.size(); ++k)
     f->slots[size_t(fi.pos_slots[k])] = args[int(k)];
   FrameGuard guard(ip, f.get());

@@ -124,8 +124,14 @@ Value Interp::Run(std::string_view source, const std::string& file) {
       NodeP e = parser.ParseTop(&nslots);
       Ref<Frame> f(new Frame(nslots, Ref<Frame>()));
       frame = f.get();
-      last = e->Eval(*this);
+      try {
+        last = e->Eval(*this);
+      } catch (...) {
+        ReleaseFrame(f.get());
+        throw;
+      }
       frame = saved;
+      ReleaseFrame(f.get());
     }
     return last;
   } catch (ScriptError& e) {

@@ -32,6 +32,12 @@ struct Frame : HeapObj {
   Frame(int n, Ref<Frame> p) : parent(std::move(p)), slots(size_t(n)) {}
 };
 
+// Called when the call or expression that owns a frame ends. A function defined there and
+// kept only in the frame's own slot holds the frame, which holds the function: a cycle that
+// reference counts never free. When such functions are all that still hold the frame, they
+// are let go; a function that escaped (returned or stored elsewhere) keeps it alive.
+void ReleaseFrame(Frame* frame);
+
 class Interp {
  public:
   Interp();

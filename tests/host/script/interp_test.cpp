@@ -174,3 +174,34 @@ TEST(Robustness, RandomAndMutatedInputNeverCrashes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value that counts how many of its kind are alive.
+int g_tokens = 0;
+struct Token : ScriptObject {
+  Token() { ++g_tokens; }
+  ~Token() override { --g_tokens; }
+  std::string print_form() const override { return "token"; }
+  std::string class_name() const override { return "Token"; }
+};
+
+TEST(Closures, LocalFunctionsDoNotKeepTheirCallFramesAlive) {
+  // Each call holds a token in a local next to a local function; the function and the frame
+  // hold each other, which must not outlive the call.
+  Interp ip;
+  ip.DefineFn("newToken", [](Interp&, const CallArgs&) { return Value::object(new Token); });
+  g_tokens = 0;
+  Outcome o = RunIn(ip,
+                    "fn outer x = (t = newToken(); fn inner y = y * 2; inner x)\n"
+                    "for i = 1 to 100 do outer i\n"
+                    "(t2 = newToken(); fn here z = z; here 1)\n"
+                    "fn mk n = (t3 = newToken(); fn add x = x + n; add)\n"
+                    "keep = mk 5\n"
+                    "print (keep 1)");
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(o.out, "6\n");
+  EXPECT_EQ(g_tokens, 1);  // only the frame of the escaped `add` stays, with its token
+}
+
+}  // namespace
