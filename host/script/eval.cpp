@@ -507,7 +507,7 @@ Value ScriptFunction::call(Interp& ip, const CallArgs& args) {
   const FnInfo& fi = *info_;
   if (args.size() != int(fi.pos_slots.size()))
     throw ArgCountError(fi.name, int(fi.pos_slots.size()), args.size());
-  Ref<Frame> f(new Frame(fi.nslots, closure_));
+  Ref<Frame> f(new Frame(ip, fi.nslots, closure_));
   FrameRelease release{f.get()};
   for (size_t k = 0; k < fi.pos_slots.size(); ++k)
     f->slots[size_t(fi.pos_slots[k])] = args[int(k)];

@@ -27,6 +27,31 @@ Interp::~Interp() {
   // Values may refer to each other through globals (functions closing over frames that hold
   // them); drop the values first so that destruction sees consistent cells.
   for (auto& [k, c] : globals_) c->v = Value();
+  // Frames still alive are held only by cycles (a function kept in the slot of the frame it
+  // closes over): empty them all, holding each until every one is emptied.
+  std::vector<Ref<Frame>> left;
+  for (Frame* f = liveFrames; f; f = f->nextLive) left.emplace_back(f);
+  for (auto& f : left) {
+    std::vector<Value> slots;
+    slots.swap(f->slots);
+  }
+  left.clear();
+  // A frame something outside still holds outlives the interpreter: it forgets its owner.
+  for (Frame* f = liveFrames; f; f = f->nextLive) f->owner = nullptr;
+  liveFrames = nullptr;
+}
+
+Frame::Frame(Interp& ip, int n, Ref<Frame> p)
+    : parent(std::move(p)), slots(size_t(n)), owner(&ip), nextLive(ip.liveFrames) {
+  if (nextLive) nextLive->prevLive = this;
+  ip.liveFrames = this;
+}
+
+Frame::~Frame() {
+  if (!owner) return;
+  if (prevLive) prevLive->nextLive = nextLive;
+  else owner->liveFrames = nextLive;
+  if (nextLive) nextLive->prevLive = prevLive;
 }
 
 void Interp::Print(std::string_view s) const {
@@ -122,7 +147,7 @@ Value Interp::Run(std::string_view source, const std::string& file) {
     while (parser.More()) {
       int nslots = 0;
       NodeP e = parser.ParseTop(&nslots);
-      Ref<Frame> f(new Frame(nslots, Ref<Frame>()));
+      Ref<Frame> f(new Frame(*this, nslots, Ref<Frame>()));
       frame = f.get();
       try {
         last = e->Eval(*this);

@@ -29,7 +29,14 @@ struct GlobalCell {
 struct Frame : HeapObj {
   Ref<Frame> parent;
   std::vector<Value> slots;
-  Frame(int n, Ref<Frame> p) : parent(std::move(p)), slots(size_t(n)) {}
+  Frame(Interp& ip, int n, Ref<Frame> p);
+  ~Frame() override;
+
+  // Every frame alive in one interpreter, so that the interpreter can break what cycles are
+  // left when it closes.
+  Interp* owner;
+  Frame* prevLive = nullptr;
+  Frame* nextLive = nullptr;
 };
 
 // Called when the call or expression that owns a frame ends. A function defined there and
@@ -79,6 +86,7 @@ class Interp {
 
   // Running state used by the evaluator.
   Frame* frame = nullptr;
+  Frame* liveFrames = nullptr;  // see Frame
   // Raises a runtime error instead of letting deep recursion overflow the C++ stack.
   void CheckStack() const;
 

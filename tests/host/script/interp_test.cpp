@@ -1,11 +1,12 @@
 // The interpreter seen from C++: struct primitives as a module registers them, error places,
 // and robustness against malformed input.
+#include "host/script/interp.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "host/script/interp.h"
 #include "host/script/lexer.h"
 #include "host/script/parser.h"
 
@@ -48,14 +49,14 @@ Value Strict(Interp&, const CallArgs& a) {
 }
 
 TEST(StructPrimitives, RegisteredTableIsCalledWithPositionalAndKeywordArguments) {
-  StructPrimitiveDef table[] = {{"describe", Describe, 0}, {"strict", Strict, 0},
-                                {"", Describe, 0}, {"nothing", nullptr, 0}};
+  StructPrimitiveDef table[] = {
+      {"describe", Describe, 0}, {"strict", Strict, 0}, {"", Describe, 0}, {"nothing", nullptr, 0}};
   EXPECT_EQ(RegisterStructPrimitives("qtest", table, 4), 2);
   Interp ip;
   Outcome o = RunIn(ip,
-                  "print (qtest.describe \"a\")\n"
-                  "print (qtest.describe 5 scale:3)\n"
-                  "print qtest.describe\n");
+                    "print (qtest.describe \"a\")\n"
+                    "print (qtest.describe 5 scale:3)\n"
+                    "print qtest.describe\n");
   EXPECT_EQ(o.error, "");
   EXPECT_EQ(o.out, "\"a x1\"\n\"5 x3\"\nqtest.describe()\n");
 
@@ -77,7 +78,8 @@ TEST(StructPrimitives, StructRegisteredAfterItsNameWasCompiledIsFound) {
   Interp ip;
   Outcome before = RunIn(ip, "fn f = qlate.one()\nprint (try (f()) catch \"missing\")");
   EXPECT_EQ(before.out, "\"missing\"\n");
-  RegisterStructPrimitive("qlate", "one", [](Interp&, const CallArgs&) { return Value::integer(1); });
+  RegisterStructPrimitive("qlate", "one",
+                          [](Interp&, const CallArgs&) { return Value::integer(1); });
   EXPECT_EQ(RunIn(ip, "print (f())").out, "1\n");
 }
 
@@ -86,12 +88,9 @@ TEST(Errors, CarryTheLineAndColumnOfTheInnermostExpression) {
     const char* src;
     int line, col;
   } cases[] = {
-      {"x = 1\ny = x + \"a\"", 2, 7},
-      {"fn f a = (\n  a.nope\n)\nf 1", 2, 5},
-      {"a = #(1)\na[0]", 2, 2},
-      {"print (1 +\n  undefined)", 1, 10},
-      {"x = (\n 1; 2; sin \"s\")", 2, 8},
-      {"for i = 1 to \"a\" do ()", 1, 1},
+      {"x = 1\ny = x + \"a\"", 2, 7},     {"fn f a = (\n  a.nope\n)\nf 1", 2, 5},
+      {"a = #(1)\na[0]", 2, 2},           {"print (1 +\n  undefined)", 1, 10},
+      {"x = (\n 1; 2; sin \"s\")", 2, 8}, {"for i = 1 to \"a\" do ()", 1, 1},
   };
   for (auto& c : cases) {
     Outcome o = RunScript(c.src);
@@ -138,7 +137,9 @@ TEST(Robustness, RandomAndMutatedInputNeverCrashes) {
   };
   const char alphabet[] = "abcdefxyz0123456789 \n\t()[]{}#$@\"'.,;:+-*/^=<>!\\";
   std::mt19937 rng(20240607);
-  auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+  auto pick = [&](size_t n) {
+    return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng));
+  };
   Interp ip;
   ip.out = [](std::string_view) {};
   for (int round = 0; round < 20000; ++round) {
@@ -151,9 +152,15 @@ TEST(Robustness, RandomAndMutatedInputNeverCrashes) {
       for (int m = int(pick(6)); m >= 0 && !src.empty(); --m) {
         size_t at = pick(src.size());
         switch (pick(3)) {
-          case 0: src.erase(at, 1 + pick(4)); break;
-          case 1: src.insert(at, 1, alphabet[pick(sizeof alphabet - 1)]); break;
-          default: src.insert(at, src.substr(pick(src.size()), pick(8))); break;
+          case 0:
+            src.erase(at, 1 + pick(4));
+            break;
+          case 1:
+            src.insert(at, 1, alphabet[pick(sizeof alphabet - 1)]);
+            break;
+          default:
+            src.insert(at, src.substr(pick(src.size()), pick(8)));
+            break;
         }
       }
     }
@@ -189,19 +196,22 @@ struct Token : ScriptObject {
 TEST(Closures, LocalFunctionsDoNotKeepTheirCallFramesAlive) {
   // Each call holds a token in a local next to a local function; the function and the frame
   // hold each other, which must not outlive the call.
-  Interp ip;
-  ip.DefineFn("newToken", [](Interp&, const CallArgs&) { return Value::object(new Token); });
   g_tokens = 0;
-  Outcome o = RunIn(ip,
-                    "fn outer x = (t = newToken(); fn inner y = y * 2; inner x)\n"
-                    "for i = 1 to 100 do outer i\n"
-                    "(t2 = newToken(); fn here z = z; here 1)\n"
-                    "fn mk n = (t3 = newToken(); fn add x = x + n; add)\n"
-                    "keep = mk 5\n"
-                    "print (keep 1)");
-  EXPECT_EQ(o.error, "");
-  EXPECT_EQ(o.out, "6\n");
-  EXPECT_EQ(g_tokens, 1);  // only the frame of the escaped `add` stays, with its token
+  {
+    Interp ip;
+    ip.DefineFn("newToken", [](Interp&, const CallArgs&) { return Value::object(new Token); });
+    Outcome o = RunIn(ip,
+                      "fn outer x = (t = newToken(); fn inner y = y * 2; inner x)\n"
+                      "for i = 1 to 100 do outer i\n"
+                      "(t2 = newToken(); fn here z = z; here 1)\n"
+                      "fn mk n = (t3 = newToken(); fn add x = x + n; add)\n"
+                      "keep = mk 5\n"
+                      "print (keep 1)");
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.out, "6\n");
+    EXPECT_EQ(g_tokens, 1);  // only the frame of the escaped `add` stays, with its token
+  }
+  EXPECT_EQ(g_tokens, 0);  // closing the interpreter breaks that last cycle
 }
 
 }  // namespace
