@@ -115,16 +115,6 @@ StdMat::StdMat() {
   GetStdMatDesc()->MakeAutoParamBlocks(this);
 }
 
-void StdMat::SetReference(int i, RefTargetHandle r) {
-  if (i == 0) pblock = AsBlock(r);
-}
-
-RefResult StdMat::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
-                                   RefMessage message, BOOL) {
-  if (message == REFMSG_TARGET_DELETED && hTarget == pblock) pblock = nullptr;
-  return REF_SUCCEED;
-}
-
 Color StdMat::GetAmbient(int, BOOL) {
   return pblock ? ToColor(pblock->GetPoint3(std_ambient)) : Color();
 }
@@ -167,16 +157,28 @@ MSTR StdMat::GetSubTexmapSlotName(int i) {
   return i >= 0 && i < STD_NUM_MAPS ? MSTR(kStdSlotNames[i]) : MSTR();
 }
 
-RefTargetHandle StdMat::Clone(RemapDir& remap) {
-  auto* c = new StdMat;
-  c->SetName(GetName());
-  c->ReplaceReference(0, remap.CloneRef(pblock));
-  BaseClone(this, c, remap);
-  return c;
+void BlockMtl::SetReference(int i, RefTargetHandle r) {
+  if (i == 0) pblock = AsBlock(r);
 }
 
-IOResult StdMat::Save(ISave* isave) { return SaveMtlName(isave, this); }
-IOResult StdMat::Load(ILoad* iload) { return LoadMtlChunks(iload, this); }
+RefResult BlockMtl::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
+                                     RefMessage message, BOOL) {
+  if (message == REFMSG_TARGET_DELETED && hTarget == pblock) pblock = nullptr;
+  return REF_SUCCEED;
+}
+
+RefTargetHandle BlockMtl::CloneInto(BlockMtl* copy, RemapDir& remap) {
+  copy->SetName(GetName());
+  copy->ReplaceReference(0, remap.CloneRef(pblock));
+  BaseClone(this, copy, remap);
+  return copy;
+}
+
+IOResult BlockMtl::Save(ISave* isave) { return SaveMtlName(isave, this); }
+IOResult BlockMtl::Load(ILoad* iload) { return LoadMtlChunks(iload, this); }
+
+RefTargetHandle StdMat::Clone(RemapDir& remap) { return CloneInto(new StdMat, remap); }
+
 
 // Multi/sub-object material.
 MultiMtl::MultiMtl() { SetName(NextMaterialName()); }
@@ -327,26 +329,8 @@ float DoubleSidedMtl::GetXParency(int mtlNum, BOOL backFace) {
   return m ? m->GetXParency(mtlNum, FALSE) : 0.0f;
 }
 
-void DoubleSidedMtl::SetReference(int i, RefTargetHandle r) {
-  if (i == 0) pblock = AsBlock(r);
-}
+RefTargetHandle DoubleSidedMtl::Clone(RemapDir& remap) { return CloneInto(new DoubleSidedMtl, remap); }
 
-RefResult DoubleSidedMtl::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
-                                           RefMessage message, BOOL) {
-  if (message == REFMSG_TARGET_DELETED && hTarget == pblock) pblock = nullptr;
-  return REF_SUCCEED;
-}
-
-RefTargetHandle DoubleSidedMtl::Clone(RemapDir& remap) {
-  auto* c = new DoubleSidedMtl;
-  c->SetName(GetName());
-  c->ReplaceReference(0, remap.CloneRef(pblock));
-  BaseClone(this, c, remap);
-  return c;
-}
-
-IOResult DoubleSidedMtl::Save(ISave* isave) { return SaveMtlName(isave, this); }
-IOResult DoubleSidedMtl::Load(ILoad* iload) { return LoadMtlChunks(iload, this); }
 
 StdMat* NewDefaultStdMat() { return new StdMat; }
 MultiMtl* NewEmptyMultiMtl() { return new MultiMtl; }

@@ -55,7 +55,28 @@ enum StdMatParam {
   std_map_first = 20,
 };
 
-class StdMat : public Mtl {
+// A material whose whole state is its parameter block, reference 0.
+class BlockMtl : public Mtl {
+ public:
+  int NumRefs() override { return 1; }
+  RefTargetHandle GetReference(int i) override { return i == 0 ? pblock : nullptr; }
+  void SetReference(int i, RefTargetHandle r) override;
+  int NumParamBlocks() override { return 1; }
+  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock : nullptr; }
+  IParamBlock2* GetParamBlockByID(short id) override { return id == 0 ? pblock : nullptr; }
+  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                             RefMessage message, BOOL propagate) override;
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+
+  IParamBlock2* pblock = nullptr;
+
+ protected:
+  // Gives copy a clone of the block, then the base data.
+  RefTargetHandle CloneInto(BlockMtl* copy, RemapDir& remap);
+};
+
+class StdMat : public BlockMtl {
  public:
   StdMat();
   Class_ID ClassID() override { return stdMtlClassID; }
@@ -77,19 +98,7 @@ class StdMat : public Mtl {
   void SetSubTexmap(int i, Texmap* m) override;
   MSTR GetSubTexmapSlotName(int i) override;
 
-  int NumRefs() override { return 1; }
-  RefTargetHandle GetReference(int i) override { return i == 0 ? pblock : nullptr; }
-  void SetReference(int i, RefTargetHandle r) override;
-  int NumParamBlocks() override { return 1; }
-  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock : nullptr; }
-  IParamBlock2* GetParamBlockByID(short id) override { return id == 0 ? pblock : nullptr; }
-  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
-                             RefMessage message, BOOL propagate) override;
   RefTargetHandle Clone(RemapDir& remap) override;
-  IOResult Save(ISave* isave) override;
-  IOResult Load(ILoad* iload) override;
-
-  IParamBlock2* pblock = nullptr;
 };
 
 // Sub-materials beyond this many are refused (the host's own limit).
@@ -144,7 +153,7 @@ class MultiMtl : public Mtl {
 // "translucency" in percent).
 enum DoubleSidedParam { ds_material1, ds_material2, ds_translucency };
 
-class DoubleSidedMtl : public Mtl {
+class DoubleSidedMtl : public BlockMtl {
  public:
   // Starts with a new standard material on each side, as the host makes one.
   DoubleSidedMtl();
@@ -159,19 +168,7 @@ class DoubleSidedMtl : public Mtl {
   Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) override;
   float GetXParency(int mtlNum = 0, BOOL backFace = FALSE) override;
 
-  int NumRefs() override { return 1; }
-  RefTargetHandle GetReference(int i) override { return i == 0 ? pblock : nullptr; }
-  void SetReference(int i, RefTargetHandle r) override;
-  int NumParamBlocks() override { return 1; }
-  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock : nullptr; }
-  IParamBlock2* GetParamBlockByID(short id) override { return id == 0 ? pblock : nullptr; }
-  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
-                             RefMessage message, BOOL propagate) override;
   RefTargetHandle Clone(RemapDir& remap) override;
-  IOResult Save(ISave* isave) override;
-  IOResult Load(ILoad* iload) override;
-
-  IParamBlock2* pblock = nullptr;
 };
 
 // A new standard material with the host's defaults and a fresh "Material #n" name.
