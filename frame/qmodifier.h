@@ -36,6 +36,15 @@ class QModifier : public Modifier {
   void ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) override;
   Interval LocalValidity(TimeValue t) override;
   Class_ID InputType() override { return defObjectClassID; }
+  // The mesh modifiers read topology, geometry, maps, selection and its level, and vertex
+  // colours, and change all of them but the selection level (0xB7 and 0x97).
+  ChannelMask ChannelsUsed() override {
+    return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | SUBSEL_TYPE_CHANNEL |
+           VERTCOLOR_CHANNEL;
+  }
+  ChannelMask ChannelsChanged() override {
+    return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | VERTCOLOR_CHANNEL;
+  }
   void NotifyInputChanged(const Interval&, PartID, RefMessage, ModContext*) override {}
 
   int NumSubs() override { return 1; }

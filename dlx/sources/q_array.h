@@ -32,13 +32,6 @@ class QArray : public qmk::QModifierT<QArray> {
   BOOL human = TRUE;
 
   ClassDesc2* Desc() override;
-  ChannelMask ChannelsUsed() override {
-    return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | SUBSEL_TYPE_CHANNEL |
-           VERTCOLOR_CHANNEL;
-  }
-  ChannelMask ChannelsChanged() override {
-    return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | VERTCOLOR_CHANNEL;
-  }
   ParamMap2UserDlgProc* MakePanelProc() override;
   void ReadParams(TimeValue t, Interval& valid) override;
   void ModifyPoly(MNMesh& mm, TimeValue t, ModContext& mc, INode* node) override;

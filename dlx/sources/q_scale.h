@@ -72,13 +72,6 @@ class QScale : public qmk::QModifier {
   SelectModBoxCMode* selectMode = nullptr;
 
   ClassDesc2* Desc() override;
-  ChannelMask ChannelsUsed() override {
-    return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | SUBSEL_TYPE_CHANNEL |
-           VERTCOLOR_CHANNEL;
-  }
-  ChannelMask ChannelsChanged() override {
-    return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | VERTCOLOR_CHANNEL;
-  }
   ParamMap2UserDlgProc* MakePanelProc() override;
   void ModifyObject(TimeValue t, ModContext& mc, ObjectState* os, INode* node) override;
   void ReadParams(TimeValue t, Interval& valid) override;

@@ -13,12 +13,6 @@ class QSlice : public qmk::QModifierT<QSlice> {
   int segz = 1;
 
   ClassDesc2* Desc() override;
-  ChannelMask ChannelsUsed() override {
-    return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | SUBSEL_TYPE_CHANNEL | VERTCOLOR_CHANNEL;
-  }
-  ChannelMask ChannelsChanged() override {
-    return TOPO_CHANNEL | GEOM_CHANNEL | TEXMAP_CHANNEL | SELECT_CHANNEL | VERTCOLOR_CHANNEL;
-  }
   void ReadParams(TimeValue t, Interval& valid) override;
   void ModifyPoly(MNMesh& mm, TimeValue t, ModContext& mc, INode* node) override;
 };
